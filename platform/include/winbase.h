@@ -24,3 +24,6 @@ typedef struct _SECURITY_ATTRIBUTES {
 DWORD WINAPI GetLastError();
 void WINAPI SetLastError(DWORD code);
 BOOL WINAPI CloseHandle(HANDLE handle);
+
+DWORD WINAPI GetCurrentThreadId();
+DWORD WINAPI GetCurrentProcessId();
