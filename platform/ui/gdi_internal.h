@@ -1,0 +1,70 @@
+#pragma once
+// What the window backend, the test driver and the tests of winport-ui use of the GDI beyond Win32.
+#include <windows.h>
+#include <winport_res.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace winport::gdi {
+
+// Creates the process's QApplication (on first call; call it from the GUI thread) so that fonts and widgets
+// work. Every part of winport-ui that needs Qt's application object goes through here.
+void ensure_application();
+
+// Where a device context draws. A DC always draws into an image (a bitmap, or a window's backing image), so
+// that reads (GetPixel, BitBlt from a window DC) see what was drawn.
+class Surface {
+public:
+    virtual ~Surface() = default;
+    // The pixels; null when there is nothing to draw on any more (drawing then does nothing and succeeds).
+    virtual QImage* image() = 0;
+    // Position of the DC's (0, 0) in the image (a child window drawing into its top-level's backing image).
+    virtual QPoint origin() const { return QPoint(0, 0); }
+    // Image pixels the DC may touch (a window's visible part, a paint's update region); none = the whole image.
+    virtual std::optional<QRegion> clip() const { return std::nullopt; }
+    // Called after a drawing call changed pixels inside `image_rect` (image coordinates, already clipped).
+    virtual void changed(const QRect& image_rect) { (void)image_rect; }
+};
+
+// A window-style DC (GetObjectType OBJ_DC) over a surface. Release it with DeleteDC.
+HDC create_dc(std::shared_ptr<Surface> surface);
+// A DC drawing straight into `image` (which must outlive the DC).
+HDC create_dc_for_image(QImage* image);
+
+// The image behind a bitmap, or null for a bad handle. Stays valid while the bitmap exists.
+QImage* bitmap_image(HBITMAP bitmap);
+// A new bitmap holding a copy of `image` (converted to RGB32).
+HBITMAP create_bitmap(const QImage& image);
+// The image a DC draws into (a memory DC's selected bitmap, a surface's image); null for a bad handle.
+QImage* dc_image(HDC dc);
+
+// LoadBitmapW's work once the module's resource directory is found (see winport_res.h).
+HBITMAP load_bitmap_from(const winport_resource_directory* directory, UINT id);
+
+// The font a DC call would draw `text` with: the face chosen for that text (one face per text: Hangul →
+// NanumGothic, CJK → WenQuanYi Micro Hei, else the plain sans, unless the LOGFONT names an installed
+// face), pixel size, weight, italic, underline. An empty text gives the face for Latin text.
+QFont font_for_text(HFONT font, const QString& text);
+
+// PNG snapshots for tests and the test driver. False when the handle is bad or the file cannot be written.
+bool save_png(HBITMAP bitmap, const std::string& path);
+bool save_png(HDC dc, const std::string& path);
+
+// GetDeviceCaps(HORZRES/VERTRES) ask this (the primary screen's size by default; the test driver sets its own).
+using ScreenSizeSource = SIZE (*)();
+void set_screen_size_source(ScreenSizeSource source);
+
+// COLORREF ↔ Qt colour (RGB32: alpha always 0xFF).
+inline QRgb to_qrgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline COLORREF to_colorref(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
+
+}  // namespace winport::gdi

@@ -1,0 +1,494 @@
+// Fonts and text: CreateFontW, DrawTextW, TextOutW, ExtTextOutW, text extents and metrics.
+//
+// A font's face is chosen per text, so that one text (and so one line) is drawn in one face: Hangul in
+// NanumGothic, other CJK text in WenQuanYi Micro Hei, the rest in a plain sans (or the LOGFONT's face when it
+// is installed). Height follows Windows: negative = character (em) height in pixels, positive = cell height.
+#include "gdi_private.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <vector>
+
+namespace winport::gdi {
+
+namespace {
+
+enum TextKind { kLatin = 0, kHangul = 1, kCjk = 2 };
+
+bool is_hangul(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
+           (c >= 0xAC00 && c <= 0xD7FF);
+}
+
+TextKind kind_of(const QString& text)
+{
+    bool cjk = false;
+    for (char32_t c : text.toUcs4()) {
+        if (is_hangul(c)) return kHangul;
+        if (c >= 0x2E80) cjk = true;  // ideographs, kana, CJK punctuation, full-width forms
+    }
+    return cjk ? kCjk : kLatin;
+}
+
+QString face_of(const LOGFONTW& lf)
+{
+    int n = 0;
+    while (n < LF_FACESIZE && lf.lfFaceName[n]) ++n;
+    return QString::fromUtf16(lf.lfFaceName, n);
+}
+
+QString family_for(const LOGFONTW& lf, TextKind kind)
+{
+    if (kind == kHangul) return QStringLiteral("NanumGothic");
+    if (kind == kCjk) return QStringLiteral("WenQuanYi Micro Hei");
+    QString face = face_of(lf);
+    if (!face.isEmpty() && QFontDatabase::hasFamily(face)) return face;
+    if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
+        return QStringLiteral("DejaVu Sans Mono");
+    return QStringLiteral("DejaVu Sans");
+}
+
+QFont make_qfont(const LOGFONTW& lf, TextKind kind)
+{
+    QFont f(family_for(lf, kind));
+    int px;
+    if (lf.lfHeight < 0) {
+        px = lf.lfHeight == INT32_MIN ? 4096 : -lf.lfHeight;
+    } else {
+        // A cell height (ascent + descent); 0 asks for the default height.
+        int cell = lf.lfHeight ? lf.lfHeight : 16;
+        QFont probe = f;
+        probe.setPixelSize(256);
+        QFontMetricsF m(probe);
+        qreal ratio = (m.ascent() + m.descent()) / 256.0;
+        px = ratio > 0 ? qRound(cell / ratio) : cell;
+    }
+    f.setPixelSize(std::clamp(px, 1, 4096));
+    int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp(int(lf.lfWeight), 100, 900);
+    f.setWeight(QFont::Weight(weight));
+    f.setItalic(lf.lfItalic != 0);
+    f.setUnderline(lf.lfUnderline != 0);
+    f.setStrikeOut(lf.lfStrikeOut != 0);
+    f.setKerning(false);  // GDI places glyphs by their advances alone
+    if (lf.lfQuality == NONANTIALIASED_QUALITY) f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+struct TextPainter {
+    QPainter p;
+    bool ok = false;
+    explicit TextPainter(const Target& t)
+    {
+        if (!t.image) return;
+        ok = p.begin(t.image);
+        if (!ok) return;
+        p.setClipRegion(t.clip);
+        p.translate(t.origin);
+    }
+};
+
+// A text laid out by DrawTextW's rules.
+class TextLayout {
+public:
+    TextLayout(const QFont& font, const QString& raw, UINT format, int width) : font_(font), fm_(font), format_(format)
+    {
+        line_height_ = fm_.ascent() + fm_.descent();
+        tab_width_ = 8 * std::max(1, fm_.averageCharWidth());
+        strip_prefixes(raw);
+        if (format & DT_SINGLELINE) {
+            text_.remove(QLatin1Char('\r'));
+            text_.remove(QLatin1Char('\n'));
+            lines_.push_back(Line{0, int(text_.size())});
+        } else {
+            split_paragraphs(width);
+        }
+        for (Line& l : lines_) finish(l);
+        if (format & DT_END_ELLIPSIS) add_ellipses(width);
+    }
+
+    struct Line {
+        Line(int s, int n) : start(s), length(n) {}
+        int start;
+        int length;
+        QString shown;  // the text drawn (with an ellipsis when cut)
+        int width = 0;
+    };
+
+    int line_height() const { return line_height_; }
+    int ascent() const { return fm_.ascent(); }
+    const std::vector<Line>& lines() const { return lines_; }
+    int max_width() const
+    {
+        int w = 0;
+        for (const Line& l : lines_) w = std::max(w, l.width);
+        return w;
+    }
+
+    int width_of(const QString& s) const
+    {
+        if (!(format_ & DT_EXPANDTABS)) return fm_.horizontalAdvance(s);
+        int x = 0;
+        const QStringList parts = s.split(QLatin1Char('\t'));
+        for (int i = 0; i < parts.size(); ++i) {
+            x += fm_.horizontalAdvance(parts[i]);
+            if (i + 1 < parts.size()) x = (x / tab_width_ + 1) * tab_width_;
+        }
+        return x;
+    }
+
+    void draw(QPainter& p, const Line& line, int x, int y) const
+    {
+        int baseline = y + fm_.ascent();
+        if (format_ & DT_EXPANDTABS) {
+            int pos = x;
+            const QStringList parts = line.shown.split(QLatin1Char('\t'));
+            for (int i = 0; i < parts.size(); ++i) {
+                p.drawText(QPoint(pos, baseline), parts[i]);
+                pos += fm_.horizontalAdvance(parts[i]);
+                if (i + 1 < parts.size()) pos = x + ((pos - x) / tab_width_ + 1) * tab_width_;
+            }
+        } else {
+            p.drawText(QPoint(x, baseline), line.shown);
+        }
+        // Mnemonic underlines of '&' prefixes.
+        for (int u : underlines_) {
+            int i = u - line.start;
+            if (i < 0 || i >= line.length) continue;
+            int ux = x + width_of(line.shown.left(i));
+            int uw = fm_.horizontalAdvance(line.shown.mid(i, 1));
+            int uy = baseline + std::max(1, fm_.underlinePos());
+            p.fillRect(QRect(ux, uy, std::max(1, uw), std::max(1, fm_.lineWidth())), p.pen().color());
+        }
+    }
+
+private:
+    void strip_prefixes(const QString& raw)
+    {
+        if (format_ & DT_NOPREFIX) {
+            text_ = raw;
+        } else {
+            text_.reserve(raw.size());
+            for (int i = 0; i < raw.size(); ++i) {
+                if (raw[i] != QLatin1Char('&')) {
+                    text_.append(raw[i]);
+                } else if (i + 1 < raw.size()) {
+                    ++i;  // "&&" is a literal '&'; "&x" underlines x
+                    if (raw[i] != QLatin1Char('&') && !(format_ & DT_HIDEPREFIX))
+                        underlines_.push_back(int(text_.size()));
+                    text_.append(raw[i]);
+                }
+            }
+        }
+        if (!(format_ & DT_EXPANDTABS)) text_.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    }
+
+    void split_paragraphs(int width)
+    {
+        int start = 0;
+        const int n = int(text_.size());
+        for (int i = 0; i <= n; ++i) {
+            if (i < n && text_[i] != QLatin1Char('\r') && text_[i] != QLatin1Char('\n')) continue;
+            if (i == n && start == n) break;  // a closing line break starts no further line
+            if (format_ & DT_WORDBREAK)
+                wrap(start, i - start, width);
+            else
+                lines_.push_back(Line{start, i - start});
+            if (i < n && text_[i] == QLatin1Char('\r') && i + 1 < n && text_[i + 1] == QLatin1Char('\n')) ++i;
+            start = i + 1;
+        }
+    }
+
+    int trimmed_length(int start, int length) const
+    {
+        while (length > 0 && text_[start + length - 1].isSpace()) --length;
+        return length;
+    }
+
+    // Breaks one paragraph at word boundaries (Unicode line breaking, so CJK text breaks between characters);
+    // a word wider than the rectangle stays whole on its own line.
+    void wrap(int start, int length, int width)
+    {
+        if (length == 0) {
+            lines_.push_back(Line{start, 0});
+            return;
+        }
+        std::vector<int> breaks;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text_.mid(start, length));
+        for (int b = finder.toNextBoundary(); b != -1; b = finder.toNextBoundary())
+            if (b > 0 && b <= length) breaks.push_back(b);
+        if (breaks.empty() || breaks.back() != length) breaks.push_back(length);
+        auto fits = [&](int from, int to) {
+            return width_of(text_.mid(start + from, trimmed_length(start + from, to - from))) <= width;
+        };
+        int line_start = 0;
+        size_t i = 0;
+        while (line_start < length) {
+            int end = -1;
+            for (; i < breaks.size() && (breaks[i] <= line_start || fits(line_start, breaks[i])); ++i)
+                if (breaks[i] > line_start) end = breaks[i];
+            if (end < 0) end = breaks[i++];  // the first word alone is too wide
+            lines_.push_back(Line{start + line_start, trimmed_length(start + line_start, end - line_start)});
+            line_start = end;
+        }
+    }
+
+    void finish(Line& l) const
+    {
+        l.shown = text_.mid(l.start, l.length);
+        l.width = width_of(l.shown);
+    }
+
+    void add_ellipses(int width)
+    {
+        static const QString kDots = QStringLiteral("...");
+        for (Line& l : lines_) {
+            if (l.width <= width) continue;
+            // Longest start of the line that still fits with the dots.
+            int lo = 0, hi = int(l.shown.size());
+            while (lo < hi) {
+                int mid = (lo + hi + 1) / 2;
+                if (width_of(l.shown.left(mid) + kDots) <= width)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            if (lo > 0 && l.shown[lo - 1].isHighSurrogate()) --lo;
+            l.length = lo;
+            l.shown = l.shown.left(lo) + kDots;
+            l.width = width_of(l.shown);
+        }
+    }
+
+    QFont font_;
+    QFontMetrics fm_;
+    UINT format_;
+    int line_height_ = 0;
+    int tab_width_ = 8;
+    QString text_;
+    std::vector<int> underlines_;  // indices into text_
+    std::vector<Line> lines_;
+};
+
+QString text_of(LPCWSTR text, int count)
+{
+    if (count < 0) {
+        count = 0;
+        while (text[count]) ++count;
+    }
+    return QString::fromUtf16(text, count);
+}
+
+std::shared_ptr<Font> font_of(const std::shared_ptr<Dc>& dc) { return dc->state.font.ptr(); }
+
+}  // namespace
+
+QFont resolve_font(Font& font, const QString& text)
+{
+    ensure_application();
+    TextKind kind = kind_of(text);
+    std::lock_guard<std::mutex> g(font.cache_lock);
+    std::unique_ptr<QFont>& slot = font.cache[kind];
+    if (!slot) slot = std::make_unique<QFont>(make_qfont(font.lf, kind));
+    return *slot;
+}
+
+QFont font_for_text(HFONT hfont, const QString& text)
+{
+    std::shared_ptr<Font> font = lookup_as<Font>(hfont, OBJ_FONT);
+    if (!font) return QFont();
+    return resolve_font(*font, text);
+}
+
+}  // namespace winport::gdi
+
+using namespace winport::gdi;
+
+HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lf)
+{
+    if (!lf) {
+        fail(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto font = std::make_shared<Font>();
+    font->lf = *lf;
+    font->lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    return static_cast<HFONT>(insert_object(font));
+}
+
+HFONT WINAPI CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                         DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision,
+                         DWORD clip_precision, DWORD quality, DWORD pitch_and_family, LPCWSTR face)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = BYTE(italic);
+    lf.lfUnderline = BYTE(underline);
+    lf.lfStrikeOut = BYTE(strike_out);
+    lf.lfCharSet = BYTE(charset);
+    lf.lfOutPrecision = BYTE(out_precision);
+    lf.lfClipPrecision = BYTE(clip_precision);
+    lf.lfQuality = BYTE(quality);
+    lf.lfPitchAndFamily = BYTE(pitch_and_family);
+    for (int i = 0; face && face[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
+    return CreateFontIndirectW(&lf);
+}
+
+int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
+{
+    std::shared_ptr<Dc> dc = lookup_dc(hdc);
+    if (!dc) return 0;
+    if (!rect || (!text && count != 0) || count < -1) {
+        fail(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (count == 0 || !text[0]) {
+        if (format & DT_CALCRECT) {
+            rect->right = rect->left;
+            rect->bottom = rect->top;
+        }
+        return 0;
+    }
+    const QString str = text_of(text, count);
+    const QFont font = resolve_font(*font_of(dc), str);
+    const int width = std::max(0, int(rect->right - rect->left));
+    TextLayout layout(font, str, format, width);
+    const int line_h = layout.line_height();
+    const int total = line_h * int(layout.lines().size());
+
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + layout.max_width();
+        rect->bottom = rect->top + total;
+        return total;
+    }
+
+    // Vertical placement applies to single lines only, as on Windows.
+    int y = rect->top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            y = rect->top + (rect->bottom - rect->top - line_h) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect->bottom - line_h;
+    }
+    const bool placed = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM));
+    const int returned = placed ? y - rect->top + total : total;
+
+    Target t = target_of(*dc);
+    TextPainter tp(t);
+    if (!tp.ok) return returned;
+    QPainter& p = tp.p;
+    const QRect box = to_qrect(rect->left, rect->top, rect->right, rect->bottom);
+    if (!(format & DT_NOCLIP)) {
+        if (box.isEmpty()) return returned;
+        p.setClipRect(box, Qt::IntersectClip);
+    }
+    p.setFont(font);
+    p.setPen(QColor(to_qrgb(dc->state.text_color)));
+    const bool opaque = dc->state.bk_mode == OPAQUE;
+    QRect drawn;
+    for (const TextLayout::Line& line : layout.lines()) {
+        int x = rect->left;
+        if (format & DT_CENTER)
+            x = rect->left + (width - line.width) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - line.width;
+        QRect cell(x, y, line.width, line_h);
+        if (opaque) p.fillRect(cell, QColor(to_qrgb(dc->state.bk_color)));
+        layout.draw(p, line, x, y);
+        drawn |= cell;
+        y += line_h;
+    }
+    p.end();
+    if (!(format & DT_NOCLIP)) drawn &= box;
+    t.changed(t.clip.intersected(drawn.translated(t.origin)).boundingRect());
+    return returned;
+}
+
+BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                        const INT* dx)
+{
+    std::shared_ptr<Dc> dc = lookup_dc(hdc);
+    if (!dc) return FALSE;
+    if (count && !text) return fail(ERROR_INVALID_PARAMETER);
+    if (dx && count) return unsupported("ExtTextOutW with character spacing");
+    Target t = target_of(*dc);
+    QRect box = rect ? to_qrect(rect->left, rect->top, rect->right, rect->bottom) : QRect();
+    if (rect && (options & ETO_OPAQUE)) fill_rect(t, box, to_qrgb(dc->state.bk_color));
+    if (!count) return TRUE;
+    const QString str = QString::fromUtf16(text, qsizetype(count));
+    const QFont font = resolve_font(*font_of(dc), str);
+    QFontMetrics fm(font);
+    QRect cell(x, y, fm.horizontalAdvance(str), fm.ascent() + fm.descent());
+    TextPainter tp(t);
+    if (!tp.ok) return TRUE;
+    QPainter& p = tp.p;
+    if (rect && (options & ETO_CLIPPED)) {
+        if (box.isEmpty()) return TRUE;
+        p.setClipRect(box, Qt::IntersectClip);
+        cell &= box;
+    }
+    if (dc->state.bk_mode == OPAQUE) p.fillRect(cell, QColor(to_qrgb(dc->state.bk_color)));
+    p.setFont(font);
+    p.setPen(QColor(to_qrgb(dc->state.text_color)));
+    p.drawText(QPoint(x, y + fm.ascent()), str);
+    p.end();
+    t.changed(t.clip.intersected(cell.translated(t.origin)).boundingRect());
+    return TRUE;
+}
+
+BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count)
+{
+    if (count < 0) return fail(ERROR_INVALID_PARAMETER);
+    return ExtTextOutW(hdc, x, y, 0, nullptr, text, UINT(count), nullptr);
+}
+
+BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size)
+{
+    std::shared_ptr<Dc> dc = lookup_dc(hdc);
+    if (!dc) return FALSE;
+    if (!size || count < 0 || (count && !text)) return fail(ERROR_INVALID_PARAMETER);
+    const QString str = QString::fromUtf16(text ? text : u"", count);
+    QFontMetrics fm(resolve_font(*font_of(dc), str));
+    size->cx = fm.horizontalAdvance(str);
+    size->cy = fm.ascent() + fm.descent();
+    return TRUE;
+}
+
+BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm)
+{
+    std::shared_ptr<Dc> dc = lookup_dc(hdc);
+    if (!dc) return FALSE;
+    if (!tm) return fail(ERROR_INVALID_PARAMETER);
+    std::shared_ptr<Font> font = font_of(dc);
+    QFont qf = resolve_font(*font, QString());
+    QFontMetrics fm(qf);
+    *tm = TEXTMETRICW{};
+    tm->tmAscent = fm.ascent();
+    tm->tmDescent = fm.descent();
+    tm->tmHeight = tm->tmAscent + tm->tmDescent;
+    tm->tmInternalLeading = std::max(0, int(tm->tmHeight) - qf.pixelSize());
+    tm->tmExternalLeading = std::max(0, fm.leading());
+    tm->tmAveCharWidth = fm.averageCharWidth();
+    tm->tmMaxCharWidth = fm.maxWidth();
+    tm->tmWeight = font->lf.lfWeight == FW_DONTCARE ? FW_NORMAL : font->lf.lfWeight;
+    tm->tmDigitizedAspectX = 96;
+    tm->tmDigitizedAspectY = 96;
+    tm->tmFirstChar = 0x20;
+    tm->tmLastChar = 0xFFFC;
+    tm->tmDefaultChar = 0x1F;
+    tm->tmBreakChar = 0x20;
+    tm->tmItalic = font->lf.lfItalic ? 1 : 0;
+    tm->tmUnderlined = font->lf.lfUnderline ? 1 : 0;
+    tm->tmStruckOut = font->lf.lfStrikeOut ? 1 : 0;
+    tm->tmPitchAndFamily = font->lf.lfPitchAndFamily;
+    tm->tmCharSet = font->lf.lfCharSet;
+    return TRUE;
+}

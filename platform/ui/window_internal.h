@@ -1,0 +1,83 @@
+#pragma once
+// What the window backend shares with the controls, the common dialogs, the MFC subset and the test
+// driver inside winport-ui.
+#include <windows.h>
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace winport::ui {
+
+// Installs the backend (once) and, on the calling thread, the Qt application and the queue waiter that
+// sleeps in Qt's event dispatcher. Called by everything that needs windows on screen.
+void ensure_gui_thread();
+bool is_gui_thread();
+
+// Screen size: the real primary screen's, or the driver's setting.
+QSize screen_size();
+void set_screen_size_override(std::optional<QSize> size);
+
+// Input as it comes from Qt or from the test driver, in screen pixels. button: 0 left, 1 right, 2 middle.
+void input_mouse_move(QPoint screen);
+void input_mouse_button(QPoint screen, int button, bool down);
+// One key: vk is the left/right-specific virtual key, scan the set-1 scan code.
+void input_key(DWORD vk, DWORD scan, bool extended, bool down);
+// X11 keycode (evdev + 8) → virtual key, scan code and extended flag; false for keys without one.
+bool keycode_to_vk(unsigned keycode, DWORD* vk, DWORD* scan, bool* extended);
+
+// The top-level window under a screen point (colour-keyed pixels let the point through); nullptr if none.
+HWND top_level_at(QPoint screen);
+// The top-level windows in z-order, top first (visible ones only when visible_only).
+std::vector<HWND> top_levels_in_z_order(bool visible_only);
+// The window's picture as it is on screen (its backing image with the Qt child controls over it).
+QImage capture_window(HWND hwnd);
+// The backing image of a top-level window (nullptr for children and unknown windows).
+const QImage* backing_image(HWND top);
+// The Qt widget that shows a window (top-level or control), or nullptr.
+QWidget* window_widget(HWND hwnd);
+// Screen rectangle of a window's client area.
+QRect client_screen_rect(HWND hwnd);
+
+// Built-in window classes (EDIT, SCROLLBAR, STATIC, BUTTON, tooltips): registered with the backend.
+void register_builtin_classes();
+// Creates the Qt widget of a built-in control, or nullptr for classes drawn by their own procedure.
+QWidget* create_control_widget(HWND hwnd, const std::u16string& cls, DWORD style, QWidget* parent);
+
+// Runs a nested message loop until done() is true (message boxes and Qt dialogs keep the program's
+// messages flowing, as Windows' modal loops do). A WM_QUIT ends it early and stays pending; returns false then.
+bool run_modal_loop(const std::function<bool()>& done);
+
+// Answers the test driver gives in place of the Qt dialogs. Each is empty when no answer was queued.
+struct MessageBoxRecord {
+    HWND owner;
+    std::u16string caption;
+    std::u16string text;
+    UINT type;
+    int result;
+};
+struct MenuItemRecord {
+    UINT_PTR id;
+    std::u16string text;
+    UINT flags;
+};
+bool driver_active();
+int driver_message_box(const MessageBoxRecord& box);                 // result given
+std::optional<std::u16string> driver_file_dialog(bool open, const std::u16string& filter);  // nullopt: cancel
+std::optional<COLORREF> driver_color_dialog(COLORREF initial);       // nullopt: cancel
+UINT_PTR driver_popup_menu(const std::vector<MenuItemRecord>& items, POINT at);  // 0: dismissed
+void driver_shell_execute(const std::u16string& verb, const std::u16string& file);
+
+QString to_qstring(const std::u16string& s);
+QString to_qstring(LPCWSTR s);
+std::u16string from_qstring(const QString& s);
+
+}  // namespace winport::ui

@@ -1,0 +1,249 @@
+// Pixel rules of fills, rectangles, lines and copies, and drawing through a window-style surface.
+#include "gdi_internal.h"
+#include "gdi_test_util.h"
+
+#include <QImage>
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+// Rectangle fills [left, right) x [top, bottom): the outline in the pen, the inside in the brush.
+TEST(GdiDraw, RectangleAndFillEdges)
+{
+    struct Case {
+        const char* name;
+        int pen_style;
+        bool null_brush;
+        // Expected colour at x = 2 (left edge), 3 (inside), 7 (right edge), 8 (right, outside) on row 4, and
+        // at (4, 6) (bottom edge row).
+        COLORREF left, inside, right, outside, bottom;
+    };
+    const Case cases[] = {
+        {"pen and brush", PS_SOLID, false, kRed, kBlue, kRed, kWhite, kRed},
+        {"null pen: one pixel less right and bottom", PS_NULL, false, kBlue, kBlue, kWhite, kWhite, kWhite},
+        {"null brush: outline only", PS_SOLID, true, kRed, kWhite, kRed, kWhite, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemDc m(12, 10);
+        HPEN pen = CreatePen(c.pen_style, 1, kRed);
+        HBRUSH brush = CreateSolidBrush(kBlue);
+        HGDIOBJ old_pen = SelectObject(m.dc(), pen);
+        HGDIOBJ old_brush = SelectObject(m.dc(), c.null_brush ? GetStockObject(NULL_BRUSH) : brush);
+        EXPECT_TRUE(Rectangle(m.dc(), 2, 1, 8, 7));
+        EXPECT_EQ(m.at(2, 4), c.left);
+        EXPECT_EQ(m.at(3, 4), c.inside);
+        EXPECT_EQ(m.at(7, 4), c.right);
+        EXPECT_EQ(m.at(8, 4), c.outside);
+        EXPECT_EQ(m.at(4, 6), c.bottom);
+        EXPECT_EQ(m.at(4, 7), kWhite);
+        EXPECT_EQ(m.at(1, 4), kWhite);
+        SelectObject(m.dc(), old_pen);
+        SelectObject(m.dc(), old_brush);
+        DeleteObject(pen);
+        DeleteObject(brush);
+    }
+}
+
+TEST(GdiDraw, FillAndFrameStayInsideAndClipAtTheBitmapEdge)
+{
+    MemDc m(10, 10);
+    HBRUSH red = CreateSolidBrush(kRed);
+    RECT inside{2, 3, 5, 6};
+    FillRect(m.dc(), &inside, red);
+    EXPECT_EQ(m.count([](COLORREF c) { return c == kRed; }), 3 * 3);
+    EXPECT_EQ(m.at(4, 5), kRed);
+    EXPECT_EQ(m.at(5, 5), kWhite);
+    RECT past{-5, -5, 3, 200};  // partly outside the bitmap
+    EXPECT_TRUE(FillRect(m.dc(), &past, red));
+    EXPECT_EQ(m.at(0, 9), kRed);
+    EXPECT_EQ(m.at(3, 0), kWhite);
+
+    MemDc f(10, 10);
+    RECT frame{1, 1, 6, 5};
+    FrameRect(f.dc(), &frame, red);
+    EXPECT_EQ(f.count([](COLORREF c) { return c == kRed; }), 2 * 5 + 2 * 2);
+    EXPECT_EQ(f.at(5, 4), kRed);
+    EXPECT_EQ(f.at(3, 3), kWhite);
+    EXPECT_EQ(FillRect(f.dc(), &frame, reinterpret_cast<HBRUSH>(0x999)), FALSE);
+    DeleteObject(red);
+}
+
+TEST(GdiDraw, LinesLeaveOutTheirEndPoint)
+{
+    MemDc m(30, 30);
+    HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+    HGDIOBJ old = SelectObject(m.dc(), pen);
+    POINT before{};
+    MoveToEx(m.dc(), 2, 2, nullptr);
+    LineTo(m.dc(), 12, 2);
+    LineTo(m.dc(), 12, 12);  // continues from the current position
+    MoveToEx(m.dc(), 20, 20, &before);
+    EXPECT_EQ(before.x, 12);
+    EXPECT_EQ(before.y, 12);
+    EXPECT_EQ(m.at(2, 2), kRed);
+    EXPECT_EQ(m.at(11, 2), kRed);
+    EXPECT_EQ(m.at(12, 2), kRed);   // drawn as the start of the second line
+    EXPECT_EQ(m.at(12, 11), kRed);
+    EXPECT_EQ(m.at(12, 12), kWhite);
+    EXPECT_EQ(m.count([](COLORREF c) { return c == kRed; }), 20);
+
+    // A dotted pen leaves gaps, filled with the background colour only when the mode is OPAQUE.
+    MemDc d(30, 4);
+    HPEN dot = CreatePen(PS_DOT, 1, kRed);
+    SelectObject(d.dc(), dot);
+    SetBkColor(d.dc(), kBlue);
+    MoveToEx(d.dc(), 0, 1, nullptr);
+    LineTo(d.dc(), 24, 1);
+    int ink = d.count([](COLORREF c) { return c == kRed; });
+    EXPECT_GT(ink, 6);
+    EXPECT_LT(ink, 18);
+    EXPECT_EQ(ink + d.count([](COLORREF c) { return c == kBlue; }), 24);
+    SetBkMode(d.dc(), TRANSPARENT);
+    MoveToEx(d.dc(), 0, 2, nullptr);
+    LineTo(d.dc(), 24, 2);
+    EXPECT_EQ(d.count([](COLORREF c) { return c == kRed; }), 2 * ink);
+    EXPECT_EQ(d.count([](COLORREF c) { return c == kBlue; }), 24 - ink);
+    SelectObject(d.dc(), GetStockObject(BLACK_PEN));
+    SelectObject(m.dc(), old);
+    DeleteObject(dot);
+    DeleteObject(pen);
+}
+
+TEST(GdiDraw, PixelsOutsideTheBitmapAreInvalid)
+{
+    MemDc m(4, 4);
+    EXPECT_EQ(SetPixel(m.dc(), 1, 2, RGB(10, 20, 30)), RGB(10, 20, 30));
+    EXPECT_EQ(GetPixel(m.dc(), 1, 2), RGB(10, 20, 30));
+    EXPECT_EQ(GetPixel(m.dc(), 4, 0), CLR_INVALID);
+    EXPECT_EQ(GetPixel(m.dc(), -1, 0), CLR_INVALID);
+    EXPECT_EQ(SetPixel(m.dc(), 0, 4, kRed), CLR_INVALID);
+}
+
+// A source picture whose every pixel is distinct.
+void paint_pattern(const MemDc& m)
+{
+    for (int y = 0; y < m.height(); ++y)
+        for (int x = 0; x < m.width(); ++x) SetPixel(m.dc(), x, y, RGB(x * 10, y * 10, 100));
+}
+
+TEST(GdiBlit, BitBltCopiesExactlyAndOnlyWhatTheSourceHas)
+{
+    MemDc src(10, 8);
+    paint_pattern(src);
+    MemDc dst(12, 12, kWhite);
+    // Source area (6, 4, 8 x 8) runs past the source's right and bottom edges.
+    EXPECT_TRUE(BitBlt(dst.dc(), 1, 2, 8, 8, src.dc(), 6, 4, SRCCOPY));
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            int sx = x - 1 + 6, sy = y - 2 + 4;
+            bool copied = x >= 1 && x < 9 && y >= 2 && y < 10 && sx < 10 && sy < 8;
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(dst.at(x, y), copied ? src.at(sx, sy) : kWhite);
+        }
+    }
+}
+
+TEST(GdiBlit, BitBltWithinOneBitmapHandlesOverlap)
+{
+    MemDc m(10, 1);
+    paint_pattern(m);
+    COLORREF before[10];
+    for (int x = 0; x < 10; ++x) before[x] = m.at(x, 0);
+    EXPECT_TRUE(BitBlt(m.dc(), 2, 0, 8, 1, m.dc(), 0, 0, SRCCOPY));  // shift right by two
+    for (int x = 2; x < 10; ++x) EXPECT_EQ(m.at(x, 0), before[x - 2]) << x;
+    EXPECT_EQ(BitBlt(m.dc(), 0, 0, 2, 1, m.dc(), 0, 0, SRCPAINT), FALSE);  // not implemented: says so
+}
+
+TEST(GdiBlit, StretchModes)
+{
+    // Enlarging two pixels to eight: nearest repeats each, HALFTONE blends across the middle.
+    MemDc two(2, 1);
+    SetPixel(two.dc(), 0, 0, RGB(0, 0, 0));
+    SetPixel(two.dc(), 1, 0, RGB(255, 255, 255));
+    MemDc near8(8, 1, kRed), smooth8(8, 1, kRed);
+    SetStretchBltMode(near8.dc(), COLORONCOLOR);
+    SetStretchBltMode(smooth8.dc(), HALFTONE);
+    ASSERT_TRUE(StretchBlt(near8.dc(), 0, 0, 8, 1, two.dc(), 0, 0, 2, 1, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(smooth8.dc(), 0, 0, 8, 1, two.dc(), 0, 0, 2, 1, SRCCOPY));
+    int previous = -1, blended = 0;
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(near8.at(x, 0), x < 4 ? RGB(0, 0, 0) : RGB(255, 255, 255)) << x;
+        int v = GetRValue(smooth8.at(x, 0));
+        EXPECT_EQ(smooth8.at(x, 0), RGB(v, v, v)) << x;
+        EXPECT_GE(v, previous) << x;
+        previous = v;
+        blended += (v > 20 && v < 235) ? 1 : 0;
+    }
+    EXPECT_GE(blended, 2);
+
+    // Shrinking a one-pixel checkerboard by half: nearest keeps pure black or white, HALFTONE gives grey.
+    MemDc board(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) SetPixel(board.dc(), x, y, (x + y) % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    MemDc near4(4, 4, kRed), smooth4(4, 4, kRed);
+    SetStretchBltMode(near4.dc(), COLORONCOLOR);
+    SetStretchBltMode(smooth4.dc(), HALFTONE);
+    StretchBlt(near4.dc(), 0, 0, 4, 4, board.dc(), 0, 0, 8, 8, SRCCOPY);
+    StretchBlt(smooth4.dc(), 0, 0, 4, 4, board.dc(), 0, 0, 8, 8, SRCCOPY);
+    EXPECT_EQ(near4.count([](COLORREF c) { return c == RGB(0, 0, 0) || c == RGB(255, 255, 255); }), 16);
+    EXPECT_EQ(smooth4.count([](COLORREF c) {
+        int v = GetRValue(c);
+        return v > 100 && v < 156 && c == RGB(v, v, v);
+    }), 16);
+}
+
+TEST(GdiBlit, StretchStaysInsideTheDestination)
+{
+    MemDc src(5, 5, kBlue);
+    for (int mode : {COLORONCOLOR, HALFTONE}) {
+        SCOPED_TRACE(mode);
+        MemDc dst(20, 20);
+        SetStretchBltMode(dst.dc(), mode);
+        EXPECT_TRUE(StretchBlt(dst.dc(), 3, 4, 10, 12, src.dc(), 0, 0, 5, 5, SRCCOPY));
+        RECT ink = dst.ink();
+        EXPECT_EQ(ink.left, 3);
+        EXPECT_EQ(ink.top, 4);
+        EXPECT_EQ(ink.right, 13);
+        EXPECT_EQ(ink.bottom, 16);
+        EXPECT_TRUE(StretchBlt(dst.dc(), 15, 15, 30, 30, src.dc(), 0, 0, 5, 5, SRCCOPY));  // past the edge
+        EXPECT_EQ(dst.at(19, 19), kBlue);
+    }
+}
+
+// A window-style DC over an image: drawing is offset by the surface's origin, limited to its clip, and
+// reported as changed.
+class TestSurface : public winport::gdi::Surface {
+public:
+    QImage pixels{20, 20, QImage::Format_RGB32};
+    QRect changed_area;
+    QImage* image() override { return &pixels; }
+    QPoint origin() const override { return QPoint(5, 5); }
+    std::optional<QRegion> clip() const override { return QRegion(5, 5, 10, 10); }
+    void changed(const QRect& r) override { changed_area |= r; }
+};
+
+TEST(GdiSurface, DrawsAtTheOriginInsideTheClip)
+{
+    auto surface = std::make_shared<TestSurface>();
+    surface->pixels.fill(qRgb(255, 255, 255));
+    HDC dc = winport::gdi::create_dc(surface);
+    HBRUSH red = CreateSolidBrush(kRed);
+    RECT r{-3, -3, 4, 4};
+    FillRect(dc, &r, red);
+    EXPECT_EQ(surface->pixels.pixel(5, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(surface->pixels.pixel(8, 8), qRgb(255, 0, 0));
+    EXPECT_EQ(surface->pixels.pixel(9, 9), qRgb(255, 255, 255));
+    EXPECT_EQ(surface->pixels.pixel(4, 4), qRgb(255, 255, 255));  // outside the clip
+    EXPECT_EQ(surface->changed_area, QRect(5, 5, 4, 4));
+    EXPECT_EQ(GetPixel(dc, 0, 0), kRed);
+    EXPECT_EQ(GetPixel(dc, -1, 0), CLR_INVALID);
+    EXPECT_TRUE(winport::gdi::dc_image(dc) == &surface->pixels);
+    DeleteObject(red);
+    DeleteDC(dc);
+}
+
+}  // namespace
