@@ -1,0 +1,37 @@
+#include "CQL60Util.h"
+
+#include "HwiProtocol.h"
+
+// Characters of the version text: payload bytes 2 to 63.
+constexpr int kVersionChars = HWI_PAYLOAD_SIZE - 2;
+
+CQL60Util::CQL60Util(LPCWSTR devicePath)
+{
+    m_device = CreateFileW(devicePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OVERLAPPED, nullptr);
+}
+
+CQL60Util::~CQL60Util()
+{
+    if (m_device != INVALID_HANDLE_VALUE)
+        CloseHandle(m_device);
+}
+
+bool CQL60Util::readVersion(WCHAR* buffer)
+{
+    if (!buffer)
+        return false;
+    const HwiReport request = hwiRequest(HWI_CMD_VERSION);
+    if (!writeReport(request.data(), HWI_REPORT_SIZE))
+        return false;
+    // The first report that arrives is the reply. A short one reads as zeros past its end.
+    BYTE payload[HWI_PAYLOAD_SIZE] = {};
+    DWORD length = HWI_PAYLOAD_SIZE;
+    if (!readReport(payload, &length, HWI_READ_TIMEOUT_MS))
+        return false;
+    const int converted = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(payload + 2), kVersionChars,
+                                              buffer, kVersionChars);
+    for (int i = converted > 0 ? converted : 0; i < kVersionChars; ++i)
+        buffer[i] = 0;
+    return true;
+}

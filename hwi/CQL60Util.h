@@ -1,0 +1,14 @@
+#pragma once
+// The keyboard's configuration interface, opened by its device path, and the version query.
+#include "CKeyboardUtil.h"
+
+class CQL60Util : public CKeyboardUtil {
+public:
+    // The handle is kept whatever CreateFileW returns: a keyboard held by another program is still "found", and
+    // every transfer on it then fails.
+    explicit CQL60Util(LPCWSTR devicePath);
+    ~CQL60Util() override;
+
+    // Writes 62 wide characters (no terminator): p[2] to p[63] of the reply in the ANSI code page.
+    virtual bool readVersion(WCHAR* buffer);
+};

@@ -1,0 +1,618 @@
+// The device library against the in-process simulated keyboard: discovery, version, key definitions, lights,
+// counters, firmware, timeouts and unplugging, with the reports the keyboard received checked byte for byte.
+#include <gtest/gtest.h>
+
+#include <kbsim/kbsim.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "CKeyboardUtil.h"
+#include "CQL60HWI.h"
+#include "firmware_samples.h"
+
+namespace {
+
+using Packet = std::vector<BYTE>;
+
+// The runtime directory of the process (ctest runs every test in a process of its own), with empty sysfs and
+// /dev roots so real devices stay out. It is set before the layer first looks: the layer's device watcher
+// re-creates a directory it was told to watch, so the configuration never moves while the process runs.
+class RuntimeDir : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/hwi-device-test-XXXXXX";
+        ASSERT_TRUE(mkdtemp(pattern));
+        s_root = pattern;
+        for (const char* sub : {"/sim", "/sys", "/dev"})
+            std::filesystem::create_directories(s_root + sub);
+        setenv("WINPORT_HID_SIM_DIR", (s_root + "/sim").c_str(), 1);
+        setenv("WINPORT_HID_SYSFS", (s_root + "/sys").c_str(), 1);
+        setenv("WINPORT_HID_DEV", (s_root + "/dev").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(s_root, ec);
+    }
+    static std::string s_root;
+};
+std::string RuntimeDir::s_root;
+const auto* const kRuntimeDir = ::testing::AddGlobalTestEnvironment(new RuntimeDir);
+
+class HwiDevice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = RuntimeDir::s_root;
+        ASSERT_FALSE(m_root.empty());
+        // Nothing in these tests waits long for a reply unless it means to.
+        CKeyboardUtil::setTimeoutLimitForTesting(10000);
+
+        static ATOM atom = [] {
+            WNDCLASSEXW wc = {};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.lpszClassName = u"HwiDeviceTestWindow";
+            return RegisterClassExW(&wc);
+        }();
+        ASSERT_NE(atom, 0);
+        m_wnd = CreateWindowExW(0, u"HwiDeviceTestWindow", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                nullptr);
+        ASSERT_TRUE(m_wnd);
+    }
+
+    void TearDown() override
+    {
+        m_hwi.reset();
+        m_keyboards.clear();
+        DestroyWindow(m_wnd);
+        CKeyboardUtil::setTimeoutLimitForTesting(-1);
+        // Fake device nodes go; the directories stay for the next test of the process.
+        std::error_code ec;
+        for (const char* sub : {"/sys", "/dev"})
+            for (const auto& entry : std::filesystem::directory_iterator(m_root + sub, ec))
+                std::filesystem::remove_all(entry.path(), ec);
+    }
+
+    kbsim::Keyboard& plug(kbsim::Options options = {})
+    {
+        options.dir = m_root + "/sim";
+        m_keyboards.push_back(std::make_unique<kbsim::Keyboard>(options));
+        std::string error;
+        EXPECT_TRUE(m_keyboards.back()->start(&error)) << error;
+        return *m_keyboards.back();
+    }
+
+    // A hidraw node in the fake sysfs and /dev roots: HID device below a USB interface of a composite device.
+    void fake_hidraw(int n, const char* vendor, const char* product, const char* interfaceNumber)
+    {
+        namespace fs = std::filesystem;
+        const std::string node = "hidraw" + std::to_string(n);
+        const std::string usb = m_root + "/sys/devices/usb1/1-" + std::to_string(n);
+        const std::string iface = usb + "/1-" + std::to_string(n) + ":1." + interfaceNumber;
+        const std::string hid = iface + "/0003:" + vendor + ":" + product + ".000" + std::to_string(n);
+        fs::create_directories(hid);
+        fs::create_directories(m_root + "/sys/class/hidraw/" + node);
+        std::ofstream(usb + "/bNumInterfaces") << "2\n";
+        std::ofstream(iface + "/bInterfaceNumber") << interfaceNumber << "\n";
+        std::ofstream(hid + "/uevent") << "HID_ID=0003:0000" << vendor << ":0000" << product << "\n";
+        fs::create_directory_symlink(hid, m_root + "/sys/class/hidraw/" + node + "/device");
+        std::ofstream(m_root + "/dev/" + node) << "";
+    }
+
+    CQL60HWI& open()
+    {
+        m_hwi = std::make_unique<CQL60HWI>();
+        EXPECT_TRUE(m_hwi->__createDev());
+        return *m_hwi;
+    }
+
+    std::vector<int> progress()
+    {
+        std::vector<int> out;
+        MSG msg;
+        while (PeekMessageW(&msg, m_wnd, WM_HWI_PROGRESS, WM_HWI_PROGRESS, PM_REMOVE)) {
+            EXPECT_EQ(msg.lParam, 0);
+            out.push_back(static_cast<int>(msg.wParam));
+        }
+        return out;
+    }
+
+    static Packet payload(const kbsim::Report& r) { return Packet(r.begin() + 1, r.end()); }
+    static Packet packet(const kbsim::Packet& p) { return Packet(p.begin(), p.end()); }
+    static Packet bytes(std::initializer_list<BYTE> head)
+    {
+        Packet p(64, 0);
+        std::copy(head.begin(), head.end(), p.begin());
+        return p;
+    }
+
+    std::string m_root;
+    HWND m_wnd = nullptr;
+    std::vector<std::unique_ptr<kbsim::Keyboard>> m_keyboards;
+    std::unique_ptr<CQL60HWI> m_hwi;
+};
+
+class HwiDeviceTypes : public HwiDevice, public ::testing::WithParamInterface<kbsim::DeviceType> {};
+
+TEST_P(HwiDeviceTypes, DetectDeviceType)
+{
+    kbsim::Options options;
+    options.type = GetParam().type;
+    plug(options);
+    CQL60HWI hwi;
+    EXPECT_EQ(hwi.DetectDeviceType(), GetParam().type);
+    EXPECT_TRUE(hwi.DetectDevice());
+    EXPECT_EQ(hwi.DetectDeviceForMac(), 0);
+    EXPECT_TRUE(hwi.__createDev());
+}
+
+INSTANTIATE_TEST_SUITE_P(All24, HwiDeviceTypes, ::testing::ValuesIn(kbsim::kDeviceTypes),
+                         [](const ::testing::TestParamInfo<kbsim::DeviceType>& info) {
+                             return "Type" + std::to_string(info.param.type);
+                         });
+
+TEST_F(HwiDevice, MacMode)
+{
+    kbsim::Options options;
+    options.mac = true;
+    plug(options);
+    CQL60HWI hwi;
+    EXPECT_FALSE(hwi.DetectDevice());
+    EXPECT_EQ(hwi.DetectDeviceType(), 0);
+    EXPECT_EQ(hwi.DetectDeviceForMac(), 1);
+    EXPECT_FALSE(hwi.__createDev());
+}
+
+TEST_F(HwiDevice, NoKeyboard)
+{
+    CQL60HWI hwi;
+    EXPECT_FALSE(hwi.DetectDevice());
+    EXPECT_EQ(hwi.DetectDeviceType(), 0);
+    EXPECT_EQ(hwi.DetectDeviceForMac(), 0);
+    EXPECT_FALSE(hwi.__createDev());
+
+    // A closed facade does nothing.
+    WCHAR version[64] = {u'x'};
+    int record[4] = {0, 1, 4, 0};
+    int lights[324] = {};
+    int counters[108] = {};
+    EXPECT_FALSE(hwi.ReadKeyboardVersion(version));
+    EXPECT_EQ(version[0], u'x');
+    EXPECT_EQ(hwi.getHardwareVersion()[0], 0);
+    EXPECT_FALSE(hwi.setKeyConfiguration(0, 1, record, 3));
+    EXPECT_FALSE(hwi.getKeyConfiguration(0, 1, record, 4));
+    EXPECT_FALSE(hwi.prepare());
+    EXPECT_FALSE(hwi.writeKeyConfigurationToDev(m_wnd, 82, 2));
+    EXPECT_FALSE(hwi.readKeyDefinationFromDev(m_wnd));
+    EXPECT_FALSE(hwi.setKeyboardLightArea(lights));
+    EXPECT_FALSE(hwi.readKeyLightFromDev());
+    EXPECT_FALSE(hwi.getKeyboardLightArea(lights));
+    EXPECT_FALSE(hwi.getPressCounterFromDev(counters));
+    EXPECT_FALSE(hwi.WriteFirmwareToKeyboard(hwitest::kEof.c_str(), 11, m_wnd));
+    EXPECT_TRUE(progress().empty());
+}
+
+TEST_F(HwiDevice, OnlyTheConfigurationInterfaceMatches)
+{
+    // The typing interface (mi_00) of the same keyboard is not it.
+    fake_hidraw(0, "0483", "5031", "00");
+    CQL60HWI hwi;
+    EXPECT_FALSE(hwi.DetectDevice());
+    EXPECT_EQ(hwi.DetectDeviceType(), 0);
+    EXPECT_FALSE(hwi.__createDev());
+
+    // The configuration interface listed after it is.
+    fake_hidraw(1, "0483", "5130", "01");
+    EXPECT_TRUE(hwi.DetectDevice());
+    EXPECT_EQ(hwi.DetectDeviceType(), 12);
+}
+
+TEST_F(HwiDevice, Version)
+{
+    kbsim::Options options;
+    options.version_text = "QL60 keyboard;V2.1.7;";
+    plug(options);
+    CQL60HWI& hwi = open();
+    WCHAR buffer[64];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    ASSERT_TRUE(hwi.ReadKeyboardVersion(buffer));
+    const std::u16string text = u"QL60 keyboard;V2.1.7;";
+    EXPECT_EQ(std::u16string(buffer, text.size()), text);
+    for (size_t i = text.size(); i < 62; ++i)
+        EXPECT_EQ(buffer[i], 0) << i;
+    // Exactly 62 characters: nothing after them is touched.
+    EXPECT_EQ(buffer[62], u'#');
+    EXPECT_EQ(buffer[63], u'#');
+
+    EXPECT_EQ(std::u16string(hwi.getHardwareVersion()), text);
+}
+
+TEST_F(HwiDevice, HeldByAnotherProgramIsFoundButAnswersNothing)
+{
+    kbsim::Options options;
+    options.busy = true;
+    kbsim::Keyboard& kb = plug(options);
+    CQL60HWI& hwi = open();  // found, although its interface did not open
+    WCHAR buffer[64] = {u'#'};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(hwi.ReadKeyboardVersion(buffer));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(buffer[0], u'#');
+    EXPECT_EQ(hwi.getHardwareVersion()[0], 0);
+    EXPECT_TRUE(kb.log().empty());
+}
+
+TEST_F(HwiDevice, SecondCreateKeepsTheFirstDevice)
+{
+    plug();
+    CQL60HWI& hwi = open();
+    // A second open of the interface for writing would be refused, and its failed handle would answer nothing.
+    EXPECT_TRUE(hwi.__createDev());
+    WCHAR buffer[64];
+    EXPECT_TRUE(hwi.ReadKeyboardVersion(buffer));
+    EXPECT_EQ(m_keyboards.back()->open_count(), 1);
+
+    EXPECT_TRUE(hwi.__closeDev());
+    EXPECT_FALSE(hwi.ReadKeyboardVersion(buffer));
+    // The keyboard learns of the close on its own thread; a new open before that would be refused.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (m_keyboards.back()->open_count() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(hwi.__createDev());  // opens again after a close
+    EXPECT_TRUE(hwi.ReadKeyboardVersion(buffer));
+}
+
+TEST_F(HwiDevice, CopiedFacadesShareTheKeyboard)
+{
+    plug();
+    auto original = std::make_unique<CQL60HWI>();
+    ASSERT_TRUE(original->__createDev());
+    CQL60HWI assigned;
+    assigned = *original;
+    {
+        CQL60HWI copy(*original);
+        WCHAR buffer[64];
+        EXPECT_TRUE(copy.ReadKeyboardVersion(buffer));
+    }
+    original.reset();
+    WCHAR buffer[64];
+    EXPECT_TRUE(assigned.ReadKeyboardVersion(buffer));
+    EXPECT_EQ(m_keyboards.back()->open_count(), 1);
+    assigned.__closeDev();
+}
+
+struct KeySetting {
+    const char* name;
+    int level;
+    int key;
+    std::vector<int> record;
+};
+
+std::vector<int> macro_record(int events, bool withDelays)
+{
+    std::vector<int> r = {2, withDelays ? 1 : 0, withDelays ? 0 : 3, withDelays ? 1 : 0, withDelays ? 0 : 20,
+                          events};
+    for (int i = 0; i < events; ++i) {
+        r.push_back(4 + i % 40);
+        if (withDelays && i + 1 < events)
+            r.push_back(100 + 10 * i);
+    }
+    return r;
+}
+
+std::vector<KeySetting> key_settings()
+{
+    return {
+        {"single key", 0, 1, {0, 1, 41}},
+        {"combination", 0, 2, {0, 3, 224, 225, 4}},
+        {"emulation", 1, 5, {1, 150, 3, 4, 5, 6}},
+        {"54-event macro without delays", 0, 10, macro_record(54, false)},
+        {"14-event macro with delays", 1, 82, macro_record(14, true)},
+    };
+}
+
+TEST_F(HwiDevice, WriteAndReadBackKeyDefinitions)
+{
+    kbsim::Keyboard& kb = plug();
+    CQL60HWI& hwi = open();
+    ASSERT_TRUE(hwi.prepare());
+    for (const KeySetting& s : key_settings())
+        EXPECT_TRUE(hwi.setKeyConfiguration(s.level, s.key, s.record.data(), static_cast<int>(s.record.size())))
+            << s.name;
+
+    ASSERT_TRUE(hwi.writeKeyConfigurationToDev(m_wnd, 82, 2));
+    std::vector<int> expectedProgress;
+    for (int layer = 0; layer < 2; ++layer)
+        for (int k = 0; k < 82; ++k)
+            expectedProgress.push_back(layer * 108 + k);
+    EXPECT_EQ(progress(), expectedProgress);
+
+    // Begin, 164 records (two of them two packets long), end.
+    ASSERT_TRUE(kb.wait_for_reports(168, std::chrono::seconds(10)));
+    const std::vector<kbsim::Report> log = kb.log();
+    ASSERT_EQ(log.size(), 1u + 166u + 1u);
+    EXPECT_EQ(payload(log.front()), bytes({0x00, 0xF1}));
+    Packet end(64, 0xF6);
+    end[0] = 0x00;
+    EXPECT_EQ(payload(log.back()), end);
+    for (const kbsim::Report& r : log)
+        EXPECT_EQ(r[0], 0);
+
+    const kbsim::Memory memory = kb.memory();
+    EXPECT_EQ(memory.key_records.size(), 164u);
+    EXPECT_EQ(packet(memory.key_records.at(0)[0]), bytes({0x00, 0xF0, 1, 1, 0, 1, 41}));
+    EXPECT_EQ(packet(memory.key_records.at(1)[0]), bytes({0x00, 0xF0, 1, 2, 0, 3, 224, 225, 4}));
+    EXPECT_EQ(packet(memory.key_records.at(2)[0]), bytes({0x00, 0xF0, 1, 3, 0, 0}));  // no definition
+    EXPECT_EQ(packet(memory.key_records.at(108 + 4)[0]), bytes({0x00, 0xF0, 2, 5, 1, 0, 150, 3, 4, 5, 6}));
+
+    const std::vector<kbsim::Packet>& macro = memory.key_records.at(9);
+    ASSERT_EQ(macro.size(), 2u);
+    const Packet head = {0x00, 0xF0, 1, 10, 2, 3, 0, 0, 20, 0, 54};
+    for (const kbsim::Packet& p : macro)
+        EXPECT_TRUE(std::equal(head.begin(), head.end(), p.begin()));
+    EXPECT_EQ(macro[0][11], 4);
+    EXPECT_EQ(macro[0][63], 4 + 52 % 40);
+    EXPECT_EQ(packet(macro[1]), [&] {
+        Packet p = bytes({0x00, 0xF0, 1, 10, 2, 3, 0, 0, 20, 0, 54});
+        p[11] = 4 + 53 % 40;
+        return p;
+    }());
+
+    const std::vector<kbsim::Packet>& delayed = memory.key_records.at(108 + 81);
+    ASSERT_EQ(delayed.size(), 2u);
+    EXPECT_EQ(delayed[0][4], 3);   // play mode 1
+    EXPECT_EQ(delayed[0][6], 1);   // with delays
+    EXPECT_EQ(delayed[0][10], 56); // 14 events x 4 bytes
+    EXPECT_EQ(delayed[0][11], 4);
+    EXPECT_EQ(delayed[0][12], 0xC8);
+    EXPECT_EQ(delayed[0][13], 0);
+    EXPECT_EQ(delayed[0][14], 100);
+    // Data bytes 53..55: the last event's 0xC8 and its delay of 0.
+    EXPECT_EQ(delayed[1][11], 0xC8);
+    EXPECT_EQ(delayed[1][12], 0);
+    EXPECT_EQ(delayed[1][13], 0);
+
+    // Read back into an empty table.
+    ASSERT_TRUE(hwi.prepare());
+    kb.clear_log();
+    ASSERT_TRUE(hwi.readKeyDefinationFromDev(m_wnd));
+    EXPECT_EQ(progress(), expectedProgress);
+    EXPECT_EQ(kb.log().size(), 1u);
+    for (const KeySetting& s : key_settings()) {
+        SCOPED_TRACE(s.name);
+        std::vector<int> got(65536, -1);
+        ASSERT_TRUE(hwi.getKeyConfiguration(s.level, s.key, got.data(), static_cast<int>(got.size())));
+        got.resize(s.record.size() + 1);
+        std::vector<int> want = s.record;
+        want.push_back(-1);  // nothing written past the record
+        EXPECT_EQ(got, want);
+    }
+    int empty[3] = {-1, -1, -1};
+    ASSERT_TRUE(hwi.getKeyConfiguration(0, 3, empty, 3));
+    EXPECT_EQ(std::vector<int>(empty, empty + 3), (std::vector<int>{0, 0, -1}));
+}
+
+TEST_F(HwiDevice, KeyConfigurationOutsideTheTableChangesNothing)
+{
+    plug();
+    CQL60HWI& hwi = open();
+    const int single[] = {0, 1, 41};
+    ASSERT_TRUE(hwi.setKeyConfiguration(1, 108, single, 3));
+    const struct {
+        int level, key;
+    } outside[] = {{2, 1}, {-1, 1}, {0, 0}, {0, 109}, {1, -5}};
+    for (const auto& o : outside) {
+        SCOPED_TRACE(std::to_string(o.level) + "/" + std::to_string(o.key));
+        int out[3] = {-1, -1, -1};
+        EXPECT_FALSE(hwi.setKeyConfiguration(o.level, o.key, single, 3));
+        EXPECT_FALSE(hwi.getKeyConfiguration(o.level, o.key, out, 3));
+        EXPECT_EQ(out[0], -1);
+    }
+    const int unknown[] = {7, 1, 41};
+    EXPECT_FALSE(hwi.setKeyConfiguration(1, 108, unknown, 3));
+    int out[3] = {};
+    ASSERT_TRUE(hwi.getKeyConfiguration(1, 108, out, 3));
+    EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{0, 1, 41}));
+}
+
+TEST_F(HwiDevice, Lights)
+{
+    kbsim::Keyboard& kb = plug();
+    CQL60HWI& hwi = open();
+    std::vector<int> colors(324);
+    for (int i = 0; i < 324; ++i)
+        colors[i] = i % 200;
+    colors[5] = 300;
+    ASSERT_TRUE(hwi.setKeyboardLightArea(colors.data()));
+    EXPECT_TRUE(progress().empty());
+
+    ASSERT_TRUE(kb.wait_for_reports(8, std::chrono::seconds(10)));
+    const std::vector<kbsim::Report> log = kb.log();
+    ASSERT_EQ(log.size(), 1u + 6u + 1u);
+    EXPECT_EQ(payload(log[0]), bytes({0x00, 0xE1}));
+    for (int c = 0; c < 6; ++c) {
+        const Packet p = payload(log[1 + c]);
+        const int count = c < 5 ? 61 : 19;
+        EXPECT_EQ(p[1], 0xE0);
+        EXPECT_EQ(p[2], count);
+        for (int i = 3 + count; i < 64; ++i)
+            EXPECT_EQ(p[i], 0);
+    }
+    EXPECT_EQ(payload(log[7]), Packet(64, 0xE6));
+    const kbsim::Memory memory = kb.memory();
+    EXPECT_EQ(memory.lights[5], 44);
+    EXPECT_EQ(memory.lights[4], 4);
+    EXPECT_EQ(memory.lights[323], 323 % 200);
+
+    kbsim::Memory seeded = memory;
+    for (int i = 0; i < 324; ++i)
+        seeded.lights[i] = static_cast<uint8_t>(255 - i % 256);
+    kb.set_memory(seeded);
+    ASSERT_TRUE(hwi.readKeyLightFromDev());
+    std::vector<int> read(324, -1);
+    ASSERT_TRUE(hwi.getKeyboardLightArea(read.data()));
+    for (int i = 0; i < 324; ++i)
+        EXPECT_EQ(read[i], 255 - i % 256) << i;
+}
+
+TEST_F(HwiDevice, PressCounters)
+{
+    kbsim::Options options;
+    options.counters.assign(108, 0);
+    options.counters[0] = 12345;
+    options.counters[1] = -5;
+    options.counters[107] = 0x7fffffff;
+    plug(options);
+    CQL60HWI& hwi = open();
+    std::vector<int> counters(108, 99);
+    ASSERT_TRUE(hwi.getPressCounterFromDev(counters.data()));
+    EXPECT_EQ(counters[0], 12345);
+    EXPECT_EQ(counters[1], -5);
+    EXPECT_EQ(counters[2], 0);
+    EXPECT_EQ(counters[107], 0x7fffffff);
+}
+
+TEST_F(HwiDevice, SilentKeyboardFailsAfterTheTimeout)
+{
+    kbsim::Keyboard& kb = plug();
+    CQL60HWI& hwi = open();
+    kb.set_silent(true);
+    CKeyboardUtil::setTimeoutLimitForTesting(300);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(hwi.readKeyDefinationFromDev(m_wnd));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(290));
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+
+    WCHAR version[64] = {u'#'};
+    EXPECT_FALSE(hwi.ReadKeyboardVersion(version));
+    EXPECT_EQ(version[0], u'#');
+    std::vector<int> counters(108, 99);
+    EXPECT_FALSE(hwi.getPressCounterFromDev(counters.data()));
+    EXPECT_EQ(counters, std::vector<int>(108, 0));  // the buffer as it was: zeros after opening
+    EXPECT_FALSE(hwi.readKeyLightFromDev());
+
+    // The keyboard speaks again: the next read is not confused by the ones that timed out.
+    kb.set_silent(false);
+    WCHAR again[64];
+    EXPECT_TRUE(hwi.ReadKeyboardVersion(again));
+    EXPECT_EQ(again[0], u'T');
+}
+
+TEST_F(HwiDevice, UnplugInTheMiddleOfAMultiPacketRead)
+{
+    kbsim::Keyboard& kb = plug();
+    CQL60HWI& hwi = open();
+    // The slot held a definition before the read.
+    const int old[] = {0, 1, 30};
+    ASSERT_TRUE(hwi.setKeyConfiguration(0, 2, old, 3));
+
+    // Slot 0 a single key; slot 1 the first packet of a macro that claims five packets: the keyboard then sends
+    // its end marker and nothing more, so the reader waits inside the record until the cable goes.
+    kbsim::Memory memory;
+    kbsim::Packet single{};
+    const BYTE singleBytes[] = {0x00, 0xF0, 1, 1, 0, 1, 41};
+    std::copy(std::begin(singleBytes), std::end(singleBytes), single.begin());
+    kbsim::Packet first{};
+    const BYTE firstBytes[] = {0x00, 0xF0, 1, 2, 2, 0, 0, 0, 0, 0x01, 0x09};  // L = 265
+    std::copy(std::begin(firstBytes), std::end(firstBytes), first.begin());
+    memory.key_records[0] = {single};
+    memory.key_records[1] = {first};
+    kb.set_memory(memory);
+
+    bool result = true;
+    std::thread reader([&] { result = hwi.readKeyDefinationFromDev(m_wnd); });
+    // Slot 0 is stored before the macro's first packet is read; that packet is already waiting.
+    std::vector<int> posted;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (posted.empty() && std::chrono::steady_clock::now() < deadline) {
+        posted = progress();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kb.unplug();
+    reader.join();
+
+    EXPECT_FALSE(result);
+    for (int slot : progress())
+        posted.push_back(slot);
+    EXPECT_EQ(posted, (std::vector<int>{0}));
+    int out[3] = {-1, -1, -1};
+    ASSERT_TRUE(hwi.getKeyConfiguration(0, 1, out, 3));
+    EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{0, 1, 41}));
+    ASSERT_TRUE(hwi.getKeyConfiguration(0, 2, out, 3));
+    EXPECT_EQ(std::vector<int>(out, out + 2), (std::vector<int>{0, 0}));  // emptied, not half-filled
+
+    // Everything after the unplug fails at once.
+    EXPECT_FALSE(hwi.writeKeyConfigurationToDev(m_wnd, 82, 2));
+    EXPECT_TRUE(progress().empty());
+    int lights[324] = {};
+    EXPECT_FALSE(hwi.setKeyboardLightArea(lights));
+    EXPECT_TRUE(hwi.__createDev());  // still "open": the facade does not search again
+}
+
+TEST_F(HwiDevice, FirmwareStreams)
+{
+    kbsim::Keyboard& kb = plug();
+    CQL60HWI& hwi = open();
+    const std::vector<std::string> records = hwitest::sample_records();
+    for (const char* end : {"\r\n", "\r", "\n"}) {
+        SCOPED_TRACE(end[0] == '\n' ? "LF" : end[1] ? "CRLF" : "CR");
+        kb.set_memory(kbsim::Memory{});
+        kb.clear_log();
+        const std::string text = hwitest::join(records, end);
+        ASSERT_TRUE(hwi.WriteFirmwareToKeyboard(text.c_str(), static_cast<int>(text.size()), m_wnd));
+        EXPECT_EQ(progress(), (std::vector<int>{37, 75, 112, 150}));
+        ASSERT_TRUE(kb.wait_for_reports(records.size(), std::chrono::seconds(10)));
+
+        const std::vector<kbsim::Packet> got = kb.memory().firmware_records;
+        ASSERT_EQ(got.size(), records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            // p[0] = 0, p[1] = ':', then the record's bytes as the text spells them.
+            Packet want(64, 0);
+            want[1] = 0x3A;
+            for (size_t d = 1; d + 1 < records[i].size(); d += 2)
+                want[2 + d / 2] = static_cast<BYTE>(std::stoi(records[i].substr(d, 2), nullptr, 16));
+            EXPECT_EQ(packet(got[i]), want) << i;
+        }
+    }
+    // The end-of-file record.
+    EXPECT_EQ(packet(kb.memory().firmware_records.back()), bytes({0x00, 0x3A, 0x00, 0x00, 0x00, 0x01, 0xFF}));
+
+    // Without a window nothing is posted.
+    const std::string text = hwitest::join(records, "\r\n");
+    EXPECT_TRUE(hwi.WriteFirmwareToKeyboard(text.c_str(), static_cast<int>(text.size()), nullptr));
+    EXPECT_TRUE(progress().empty());
+}
+
+TEST_F(HwiDevice, MalformedFirmwareSendsNothing)
+{
+    kbsim::Keyboard& kb = plug();
+    CQL60HWI& hwi = open();
+    kb.clear_log();
+    for (const hwitest::Malformed& c : hwitest::malformed_files()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(hwi.WriteFirmwareToKeyboard(c.text.data(), static_cast<int>(c.text.size()), m_wnd));
+    }
+    EXPECT_TRUE(progress().empty());
+    // Whatever was sent has arrived once the version query's answer is back: only that query.
+    WCHAR version[64];
+    ASSERT_TRUE(hwi.ReadKeyboardVersion(version));
+    ASSERT_EQ(kb.log().size(), 1u);
+    EXPECT_EQ(kb.log()[0][2], 0xF9);
+}
+
+}  // namespace
