@@ -1,0 +1,188 @@
+#include "CKeyList.h"
+
+#include <climits>
+#include <utility>
+
+static int32_t clamp32(int64_t v)
+{
+    if (v < INT32_MIN) return INT32_MIN;
+    if (v > INT32_MAX) return INT32_MAX;
+    return int32_t(v);
+}
+
+CKeyList::CKeyList()
+    : m_sizeOfView(0), m_viewStartAt(0), m_cursorPos(0), m_cycles(1), m_isAutoInterval(false), m_delay(30),
+      m_playMode(0)
+{
+}
+
+CKeyList CKeyList::emptyChild() const
+{
+    CKeyList child;
+    child.m_sizeOfView = m_sizeOfView;
+    return child;
+}
+
+// Row positions are view-relative; the sum is taken in 64 bits so that view fields read
+// from a file cannot overflow it. A negative index counts as past the end.
+CString CKeyList::itemText(int row) const
+{
+    int64_t index = int64_t(m_viewStartAt) + row;
+    if (index < 0 || index >= int64_t(m_items.size())) return CString();
+    return m_items[size_t(index)];
+}
+
+CKeyList CKeyList::childAt(int row) const
+{
+    int64_t index = int64_t(m_viewStartAt) + row;
+    if (index < 0 || index >= int64_t(m_children.size())) return emptyChild();
+    return m_children[size_t(index)];
+}
+
+void CKeyList::moveCursor(int index)
+{
+    int64_t n = int64_t(m_items.size());
+    if (n == 0) {
+        m_viewStartAt = 0;
+        m_cursorPos = 0;
+        return;
+    }
+    int64_t i = index;
+    if (i < 0) i = 0;
+    if (i >= n) i = n - 1;
+    if (m_viewStartAt <= i && i < int64_t(m_viewStartAt) + m_sizeOfView) {
+        m_cursorPos = int32_t(i - m_viewStartAt);
+    } else {
+        m_viewStartAt = int32_t(i);
+        m_cursorPos = 0;
+    }
+}
+
+// Appends and scrolls so that the new item is the last visible row; the cursor ends on it.
+void CKeyList::appendWithScroll(const CString& text)
+{
+    CKeyList child = emptyChild();
+    m_items.push_back(text);
+    m_children.push_back(std::move(child));
+    int64_t n = int64_t(m_items.size());
+    int64_t rest = n - m_viewStartAt;
+    if (rest > m_sizeOfView) {
+        m_viewStartAt = clamp32(int64_t(m_viewStartAt) + rest - m_sizeOfView);
+        m_cursorPos = clamp32(int64_t(m_sizeOfView) - 1);
+    } else {
+        m_cursorPos = clamp32(rest - 1);
+    }
+}
+
+void CKeyList::setItem(int row, const CString& text)
+{
+    int64_t index = int64_t(m_viewStartAt) + row;
+    if (index >= 0 && index < int64_t(m_items.size()))
+        m_items[size_t(index)] = text;
+    else
+        appendWithScroll(text);
+}
+
+void CKeyList::setChild(int row, const CKeyList& child)
+{
+    int64_t index = int64_t(m_viewStartAt) + row;
+    if (index < 0 || index >= int64_t(m_children.size())) return;
+    CKeyList copy(child);  // the argument may live inside this list
+    m_children[size_t(index)] = std::move(copy);
+}
+
+void CKeyList::insertItem(int row, const CString& text)
+{
+    int64_t index = int64_t(m_viewStartAt) + row;
+    if (index >= 0 && index < int64_t(m_items.size())) {
+        CKeyList child = emptyChild();
+        m_items.insert(m_items.begin() + index, text);
+        m_children.insert(m_children.begin() + index, std::move(child));
+    } else {
+        appendWithScroll(text);
+    }
+}
+
+void CKeyList::removeItem(int row)
+{
+    if (m_items.empty()) return;
+    int64_t n = int64_t(m_items.size());
+    int64_t index = int64_t(m_viewStartAt) + row;
+    if (index < 0 || index >= n) index = n - 1;
+    m_items.erase(m_items.begin() + index);
+    if (index < int64_t(m_children.size())) m_children.erase(m_children.begin() + index);
+    n = int64_t(m_items.size());
+    if (n == 0) {
+        m_viewStartAt = 0;
+        m_cursorPos = 0;
+        return;
+    }
+    if (m_viewStartAt >= n) m_viewStartAt = int32_t(n - 1);
+    if (m_cursorPos >= n - m_viewStartAt) m_cursorPos = clamp32(n - m_viewStartAt - 1);
+}
+
+void CKeyList::clear()
+{
+    m_items.clear();
+    m_children.clear();
+    m_viewStartAt = 0;
+    m_cursorPos = 0;
+    m_cycles = 1;
+    m_isAutoInterval = false;
+    m_delay = 30;
+    m_playMode = 0;
+}
+
+void CKeyList::assign(const CKeyList& other)
+{
+    if (&other == this) return;
+    CKeyList copy(other);  // other may be one of our own children
+    *this = std::move(copy);
+}
+
+bool CKeyList::equals(const CKeyList& other) const
+{
+    return m_items == other.m_items && m_cycles == other.m_cycles && m_isAutoInterval == other.m_isAutoInterval &&
+           m_delay == other.m_delay && m_playMode == other.m_playMode;
+}
+
+void CKeyList::selectOrAppendChild(const CKeyList& list)
+{
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (m_children[i].equals(list)) {
+            moveCursor(int(i));
+            return;
+        }
+    }
+    CKeyList copy(list);
+    setItem(200000, CString(u"default"));
+    int64_t index = int64_t(m_viewStartAt) + m_cursorPos;
+    if (index >= 0 && index < int64_t(m_children.size())) m_children[size_t(index)] = std::move(copy);
+}
+
+int findString(const std::vector<CString>& items, const CString& text)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] == text) return int(i);
+    return -1;
+}
+
+int32_t parseProfileInt(LPCWSTR text, int length)
+{
+    if (!text) return 0;
+    int i = 0;
+    while (i < length && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
+    bool negative = false;
+    if (i < length && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    int64_t value = 0;
+    for (; i < length && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i] - u'0');
+        if (value > int64_t(INT32_MAX) + 1) value = int64_t(INT32_MAX) + 1;  // saturate, keep reading
+    }
+    return clamp32(negative ? -value : value);
+}
+
+int32_t parseProfileInt(const CString& text)
+{
+    return parseProfileInt(text.GetString(), text.GetLength());
+}
