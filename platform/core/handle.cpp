@@ -35,6 +35,7 @@ BOOL KernelObject::read(void*, DWORD, DWORD*, OVERLAPPED*) { return fail(ERROR_I
 BOOL KernelObject::write(const void*, DWORD, DWORD*, OVERLAPPED*) { return fail(ERROR_INVALID_HANDLE); }
 BOOL KernelObject::overlapped_result(OVERLAPPED*, DWORD*, BOOL) { return fail(ERROR_INVALID_HANDLE); }
 BOOL KernelObject::cancel_io() { return fail(ERROR_INVALID_HANDLE); }
+BOOL KernelObject::cancel_io_ex(OVERLAPPED*) { return cancel_io(); }
 DWORD KernelObject::wait(DWORD)
 {
     fail(ERROR_INVALID_HANDLE);

@@ -2,7 +2,9 @@
 // Kernel objects behind HANDLEs: files, devices, events, threads. Internal to winport.
 #include <windows.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace winport {
 
@@ -12,17 +14,33 @@ BOOL fail(DWORD code);
 class KernelObject {
 public:
     virtual ~KernelObject() = default;
-    // ReadFile/WriteFile on the handle; the default is a handle that cannot do it.
+    // ReadFile/WriteFile on the handle; the default is a handle that cannot do it. The count pointer may be
+    // NULL when ov is given (as on Windows); ReadFile/WriteFile have already set *got / *put to 0.
     virtual BOOL read(void* buf, DWORD len, DWORD* got, OVERLAPPED* ov);
     virtual BOOL write(const void* buf, DWORD len, DWORD* put, OVERLAPPED* ov);
     // GetOverlappedResult's part for objects that run overlapped I/O.
     virtual BOOL overlapped_result(OVERLAPPED* ov, DWORD* transferred, BOOL wait);
     virtual BOOL cancel_io();
+    // CancelIoEx: ov NULL cancels every request of the handle; the default does what cancel_io does.
+    virtual BOOL cancel_io_ex(OVERLAPPED* ov);
     // WaitForSingleObject: WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED (with the last error set).
     virtual DWORD wait(DWORD ms);
     // The handle is being closed (the object may live on while another thread still uses it).
     virtual void on_close() {}
 };
+
+// Objects that WaitForMultipleObjects can wait on (events, threads, files). Their signal state changes only
+// under sync_mutex(), followed by sync_cv().notify_all(), so that a wait on several objects sees one
+// consistent picture and can take all of them at once.
+class WaitableObject : public KernelObject {
+public:
+    // Both are called with sync_mutex() held.
+    virtual bool signaled_locked() const = 0;
+    virtual void acquire_locked() {}  // what a satisfied wait does to the object (an auto-reset event resets)
+    DWORD wait(DWORD ms) override;
+};
+std::mutex& sync_mutex();
+std::condition_variable& sync_cv();
 
 // Handle values are never reused within a process, so a stale handle fails instead of naming another object.
 HANDLE handle_insert(std::shared_ptr<KernelObject> obj);

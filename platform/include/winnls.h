@@ -27,4 +27,5 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLe
 int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
                                LPCSTR defaultChar, LPBOOL usedDefaultChar);
 UINT WINAPI GetACP();
+UINT WINAPI GetOEMCP();
 BOOL WINAPI IsValidCodePage(UINT codePage);

@@ -1,0 +1,270 @@
+// MultiByteToWideChar / WideCharToMultiByte with Windows' rules.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::u16string to_wide(UINT cp, const std::string& bytes, DWORD flags = 0)
+{
+    int n = MultiByteToWideChar(cp, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (n == 0) return u"<fail>";
+    std::u16string out(static_cast<size_t>(n), u'\0');
+    EXPECT_EQ(MultiByteToWideChar(cp, flags, bytes.data(), static_cast<int>(bytes.size()), &out[0], n), n);
+    return out;
+}
+
+std::string to_bytes(UINT cp, const std::u16string& text, BOOL* lossy = nullptr, LPCSTR defaultChar = nullptr)
+{
+    int n = WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, defaultChar, lossy);
+    if (n == 0) return "<fail>";
+    std::string out(static_cast<size_t>(n), '\0');
+    EXPECT_EQ(WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), &out[0], n, defaultChar, lossy), n);
+    return out;
+}
+
+struct RoundTrip {
+    UINT cp;
+    std::u16string text;
+    std::string bytes;
+};
+
+TEST(CodePageConversion, RoundTrips)
+{
+    const RoundTrip kCases[] = {
+        {CP_UTF8, u"a\u00E9\u20AC\U0001F600", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {949, u"\uD55C\uAD6D\uC5B4 ok", "\xC7\xD1\xB1\xB9\xBE\xEE ok"},
+        {936, u"\u4E2D\u6587", "\xD6\xD0\xCE\xC4"},
+        {932, u"\u65E5\u672C\u8A9E", "\x93\xFA\x96\x7B\x8C\xEA"},
+        {1251, u"\u041F\u0440\u0438\u0432\u0435\u0442", "\xCF\xF0\xE8\xE2\xE5\xF2"},
+        {950, u"\u4E2D\u6587", "\xA4\xA4\xA4\xE5"},
+        {54936, u"\U0001F600", "\x94\x39\xFC\x36"},
+        {CP_ACP, u"\u20AC\u00FF", "\x80\xFF"},
+        {CP_UTF8, std::u16string(u"a\0b", 3), std::string("a\0b", 3)},  // NULs inside the count are text
+    };
+    for (const RoundTrip& c : kCases) {
+        SCOPED_TRACE(c.cp);
+        EXPECT_EQ(to_wide(c.cp, c.bytes), c.text);  // to_wide checks that measuring gives the real count
+        BOOL lossy = TRUE;
+        bool loss_flag_allowed = c.cp != CP_UTF8 && c.cp != 54936;
+        EXPECT_EQ(to_bytes(c.cp, c.text, loss_flag_allowed ? &lossy : nullptr), c.bytes);
+        if (loss_flag_allowed) {
+            EXPECT_FALSE(lossy);
+        }
+    }
+}
+
+TEST(CodePageConversion, AnsiIs1252AndKeepsEveryHighByte)
+{
+    EXPECT_EQ(GetACP(), 1252u);
+    EXPECT_EQ(GetOEMCP(), 437u);
+    std::string all;
+    for (int b = 0x80; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
+    std::u16string wide = to_wide(CP_ACP, all, MB_ERR_INVALID_CHARS);
+    ASSERT_EQ(wide.size(), 128u);
+    EXPECT_EQ(wide[0x81 - 0x80], u'\x0081');  // the holes of 1252 are the C1 controls, as on Windows
+    EXPECT_EQ(wide[0x9F - 0x80], u'\x0178');
+    BOOL lossy = TRUE;
+    EXPECT_EQ(to_bytes(CP_ACP, wide, &lossy), all);
+    EXPECT_FALSE(lossy);
+}
+
+TEST(CodePageConversion, InvalidUtf8BecomesReplacementCharacters)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Case kCases[] = {
+        {"stray continuation", "a\x80z", u"a\uFFFDz"},
+        {"truncated at the end", "a\xE2\x82", u"a\uFFFD"},
+        {"truncated before ASCII", "\xE2\x82z", u"\uFFFDz"},
+        {"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"four-byte form cut short", "\xF0\x9F\x98!", u"\uFFFD!"},
+        {"bytes that never occur", "\xFE\xFF", u"\uFFFD\uFFFD"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(to_wide(CP_UTF8, c.bytes), c.text);
+        WCHAR buf[16];
+        SetLastError(0);
+        EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c.bytes.data(), static_cast<int>(c.bytes.size()),
+                                      buf, 16),
+                  0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+    }
+}
+
+TEST(CodePageConversion, UndecodableDoubleByteInput)
+{
+    // A lead byte with nothing valid after it gives the default character and leaves the next byte alone.
+    EXPECT_EQ(to_wide(932, "\x81 a"), u"\u30FB a");
+    EXPECT_EQ(to_wide(932, "a\x81"), u"a\u30FB");
+    WCHAR buf[8];
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, "a\x81", 2, buf, 8), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+}
+
+TEST(CodePageConversion, SurrogatePairs)
+{
+    // A pair is one character: one default character where the code page lacks it.
+    BOOL lossy = FALSE;
+    EXPECT_EQ(to_bytes(1252, u"x\U0001F600y", &lossy), "x?y");
+    EXPECT_TRUE(lossy);
+    // An unpaired surrogate has no UTF-8 form: U+FFFD, or a failure when asked.
+    EXPECT_EQ(to_bytes(CP_UTF8, u"a\xD800z"), "a\xEF\xBF\xBDz");
+    EXPECT_EQ(to_bytes(CP_UTF8, u"\xDC00"), "\xEF\xBF\xBD");
+    char buf[8];
+    SetLastError(0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, u"a\xD800", 2, buf, 8, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+}
+
+TEST(CodePageConversion, LossyFlagAndDefaultCharacter)
+{
+    struct Case {
+        const char* name;
+        UINT cp;
+        std::u16string text;
+        LPCSTR defaultChar;
+        std::string bytes;
+        BOOL lossy;
+    };
+    const Case kCases[] = {
+        {"all representable", 1252, u"caf\u00E9", nullptr, "caf\xE9", FALSE},
+        {"Korean in 1252", 1252, u"a\uD55Cb", nullptr, "a?b", TRUE},
+        {"caller's default", 1252, u"a\uD55Cb", "*", "a*b", TRUE},
+        {"Greek in 1251", 1251, u"\u03A9", nullptr, "?", TRUE},
+        {"Cyrillic in 949", 949, u"\u0416", nullptr, "\xAC\xA8", FALSE},
+        {"Thai in 936", 936, u"\u0E01", nullptr, "?", TRUE},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        BOOL lossy = 2;
+        EXPECT_EQ(to_bytes(c.cp, c.text, &lossy, c.defaultChar), c.bytes);
+        EXPECT_EQ(lossy, c.lossy);
+    }
+}
+
+TEST(CodePageConversion, NulTerminatedSourceCountsTheNul)
+{
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", -1, nullptr, 0), 4);
+    WCHAR w[4];
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", -1, w, 4), 4);
+    EXPECT_EQ(std::u16string(w), u"abc");
+    EXPECT_EQ(WideCharToMultiByte(949, 0, u"\uD55C", -1, nullptr, 0, nullptr, nullptr), 3);
+    char b[3];
+    EXPECT_EQ(WideCharToMultiByte(949, 0, u"\uD55C", -1, b, 3, nullptr, nullptr), 3);
+    EXPECT_EQ(std::string(b), "\xC7\xD1");
+}
+
+TEST(CodePageConversion, BufferTooSmall)
+{
+    WCHAR w[2];
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", 3, w, 2), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    char b[3];
+    SetLastError(0);
+    EXPECT_EQ(WideCharToMultiByte(936, 0, u"\u4E2D\u6587", 2, b, 3, nullptr, nullptr), 0);  // needs 4
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    SetLastError(0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"\U0001F600", 2, b, 3, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
+TEST(CodePageConversion, BadParameters)
+{
+    struct Case {
+        const char* name;
+        UINT cp;
+        DWORD flags;
+        const char* src;
+        int srcLen;
+        bool withOutput;
+        int dstLen;
+        DWORD error;
+    };
+    const Case kCases[] = {
+        {"no source", CP_UTF8, 0, nullptr, 3, true, 8, ERROR_INVALID_PARAMETER},
+        {"empty source", CP_UTF8, 0, "abc", 0, true, 8, ERROR_INVALID_PARAMETER},
+        {"negative capacity", CP_UTF8, 0, "abc", 3, true, -1, ERROR_INVALID_PARAMETER},
+        {"capacity without output", CP_UTF8, 0, "abc", 3, false, 8, ERROR_INVALID_PARAMETER},
+        {"no such code page", 12345, 0, "abc", 3, true, 8, ERROR_INVALID_PARAMETER},
+        {"a code page glibc lacks", 52936, 0, "abc", 3, true, 8, ERROR_INVALID_PARAMETER},
+        {"UTF-16 is not for these functions", 1200, 0, "ab", 2, true, 8, ERROR_INVALID_PARAMETER},
+        {"UTF-8 takes no composition flag", CP_UTF8, MB_PRECOMPOSED, "abc", 3, true, 8, ERROR_INVALID_FLAGS},
+        {"unknown flag", 1252, 0x100, "abc", 3, true, 8, ERROR_INVALID_FLAGS},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        WCHAR w[8];
+        SetLastError(0);
+        EXPECT_EQ(MultiByteToWideChar(c.cp, c.flags, c.src, c.srcLen, c.withOutput ? w : nullptr, c.dstLen), 0);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    char b[8];
+    BOOL lossy;
+    SetLastError(0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"a", 1, b, 8, nullptr, &lossy), 0);  // UTF-8 loses nothing
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SetLastError(0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"a", 1, b, 8, "?", nullptr), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SetLastError(0);
+    EXPECT_EQ(WideCharToMultiByte(1252, WC_ERR_INVALID_CHARS, u"a", 1, b, 8, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
+}
+
+TEST(CodePageConversion, Validity)
+{
+    struct Case {
+        UINT cp;
+        BOOL valid;
+    };
+    const Case kCases[] = {
+        {1252, TRUE}, {65001, TRUE}, {949, TRUE}, {936, TRUE}, {932, TRUE}, {950, TRUE}, {1250, TRUE},
+        {874, TRUE},  {20127, TRUE}, {28591, TRUE}, {20866, TRUE}, {21866, TRUE}, {51932, TRUE}, {51949, TRUE},
+        {54936, TRUE}, {10000, TRUE}, {65000, TRUE},
+        {CP_ACP, FALSE}, {1200, FALSE}, {12000, FALSE}, {52936, FALSE}, {12345, FALSE},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.cp);
+        EXPECT_EQ(IsValidCodePage(c.cp), c.valid);
+    }
+}
+
+TEST(CodePageConversion, ShiftingEncodings)
+{
+    // ISO-2022-JP shifts into JIS X 0208 and back to ASCII before the end.
+    EXPECT_EQ(to_bytes(50220, u"a\u65E5b"), "a\x1B$BF|\x1B(Bb");
+    EXPECT_EQ(to_wide(50220, "a\x1B$BF|\x1B(Bb"), u"a\u65E5b");
+    EXPECT_EQ(to_wide(65000, "+ZeVnLIqe-"), u"\u65E5\u672C\u8A9E");
+}
+
+TEST(CodePageConversion, ThreadsConvertAtTheSameTime)
+{
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < 500; ++i) {
+                if (to_bytes(t % 2 ? 949 : 932, t % 2 ? u"\uD55C\uAD6D" : u"\u65E5\u672C") !=
+                    (t % 2 ? "\xC7\xD1\xB1\xB9" : "\x93\xFA\x96\x7B"))
+                    ++failures[t];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int f : failures) EXPECT_EQ(f, 0);
+}
+
+}  // namespace
