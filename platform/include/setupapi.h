@@ -28,8 +28,8 @@ typedef struct _SP_DEVICE_INTERFACE_DATA {
     ULONG_PTR Reserved;
 } SP_DEVICE_INTERFACE_DATA, *PSP_DEVICE_INTERFACE_DATA;
 
-// cbSize is the size of the fixed part: the DWORD and the first WCHAR, padded (6 on 64-bit Windows is 8;
-// callers set sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)).
+// cbSize is the size of the fixed part, sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W): 8 on 64-bit Windows and here
+// (6 in a 32-bit build); any other value is refused with ERROR_INVALID_USER_BUFFER.
 typedef struct _SP_DEVICE_INTERFACE_DETAIL_DATA_W {
     DWORD cbSize;
     WCHAR DevicePath[1];
