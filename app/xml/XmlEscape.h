@@ -1,0 +1,23 @@
+#pragma once
+// Plain text <-> the text that stands in an XML document.
+#include <atlstr.h>
+
+#include <cstdint>
+
+enum XmlEscapeMode {
+    XmlEscapeText = 0,        // & < > only
+    XmlEscapeAttribute = 1,   // also " and '
+};
+
+// Replaces the markup characters of text by their entity references.
+CString escapeXmlText(LPCWSTR text, XmlEscapeMode mode);
+// Replaces every recognised character or entity reference among the first length characters of text.
+// Broken references, unknown names and code points that UTF-16 cannot carry stay as they are.
+CString unescapeXmlText(LPCWSTR text, int32_t length);
+// "<![CDATA[" + text + "]]>", with every "]]>" inside split across two sections.
+CString wrapCdata(LPCWSTR text);
+
+// The value of a named reference (HTML 4.01 names and "apos"), 0 when the name is unknown.
+// Names are looked up in lower case; of two names that differ only in case, a name written wholly in
+// lower case gives the small (or single) form and any other spelling the capital (or double) form.
+uint32_t namedEntityValue(const WCHAR* name, int32_t length);
