@@ -1,0 +1,182 @@
+// The dialogs' pictures. Where a dialog's own layout is not in a table yet, its picture is a plain panel of
+// the right size: the dialog body with a title strip, whose hover and selected pictures are lighter and
+// accented so that any cell copied from them shows.
+#include "Pictures.h"
+
+namespace skin {
+
+namespace {
+
+const QColor kHoverWash(255, 255, 255, 22);
+const QColor kSelectedWash(255, 128, 32, 40);
+
+QImage plainPanel(QSize size, const QColor& key, Look look, int headerHeight)
+{
+    const QRect body(QPoint(2, 2), QPoint(size.width() - 3, size.height() - 3));
+    QImage image = newPicture(size);
+    QPainter p(&image);
+    drawBody(p, body);
+    drawHeader(p, body, headerHeight);
+    drawWell(p, body.adjusted(14, headerHeight + 14, -14, -14));
+    if (look != Look::Base) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(look == Look::Hover ? kHoverWash : kSelectedWash);
+        p.setClipPath(bodyPath(body));
+        p.drawRect(body);
+    }
+    p.end();
+    finish(image, body, key);
+    return image;
+}
+
+PictureSet plainSet(QSize size, const QColor& key, int headerHeight)
+{
+    return {plainPanel(size, key, Look::Base, headerHeight), plainPanel(size, key, Look::Hover, headerHeight),
+            plainPanel(size, key, Look::Selected, headerHeight)};
+}
+
+// Firmware and progress dialogs share their frame: title strip, close button, a track at (40,150).
+const QSize kSmallDialog(369, 251);
+const QRect kClose(QPoint(332, 9), QPoint(354, 44));
+
+struct SmallButton {
+    QRect rect;
+};
+
+QImage smallDialog(Look look, const QRect* buttons, int buttonCount, const QRect* fields, int fieldCount,
+                   const QRect& track, bool trackFilled)
+{
+    const QRect body(QPoint(2, 2), QPoint(kSmallDialog.width() - 3, kSmallDialog.height() - 3));
+    QImage image = newPicture(kSmallDialog);
+    QPainter p(&image);
+    drawBody(p, body);
+    drawHeader(p, body, 52);
+    drawWindowButton(p, kClose, look, WindowButton::Close);
+    for (int i = 0; i < fieldCount; ++i) drawField(p, fields[i]);
+    drawTrack(p, track, trackFilled);
+    for (int i = 0; i < buttonCount; ++i) drawButtonFace(p, buttons[i], look);
+    p.end();
+    finish(image, body, kKeyBlue);
+    return image;
+}
+
+}  // namespace
+
+PictureSet drawKeyMapPage(int)
+{
+    return plainSet(QSize(579, 370), kKeyBlue, 44);
+}
+
+PictureSet drawFirmwareSet()
+{
+    // Get Version, Open, Update, Cancel; the version and path fields; the download bar (40,150) 290 x 22.
+    const QRect buttons[] = {
+        QRect(QPoint(220, 70), QPoint(332, 99)),
+        QRect(QPoint(270, 108), QPoint(332, 139)),
+        QRect(QPoint(47, 201), QPoint(128, 234)),
+        QRect(QPoint(237, 201), QPoint(326, 234)),
+    };
+    const QRect fields[] = {QRect(QPoint(44, 78), QPoint(205, 95)), QRect(QPoint(112, 116), QPoint(254, 134))};
+    const QRect track(40, 150, 290, 22);
+    // The third picture holds the filled bar and the pressed buttons.
+    return {smallDialog(Look::Base, buttons, 4, fields, 2, track, false),
+            smallDialog(Look::Hover, buttons, 4, fields, 2, track, false),
+            smallDialog(Look::Selected, buttons, 4, fields, 2, track, true)};
+}
+
+PictureSet drawProgressSet()
+{
+    // Cancel; the track from (40,150), 27 high. The third picture is the source of the filled bar.
+    const QRect buttons[] = {QRect(QPoint(237, 201), QPoint(326, 234))};
+    const QRect track(40, 150, 290, 27);
+    return {smallDialog(Look::Base, buttons, 1, nullptr, 0, track, false),
+            smallDialog(Look::Hover, buttons, 1, nullptr, 0, track, false),
+            smallDialog(Look::Base, buttons, 1, nullptr, 0, track, true)};
+}
+
+QImage drawScrollBar()
+{
+    constexpr int c = 13;
+    QImage image(9 * c, 3 * c, QImage::Format_RGB32);
+    image.fill(QColor(24, 25, 29));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor track(24, 25, 29), trackLine(40, 43, 49);
+    const QColor faces[3] = {QColor(66, 70, 79), QColor(92, 98, 110), QColor(255, 128, 32)};
+    const QColor marks[3] = {QColor(190, 195, 204), QColor(240, 242, 246), QColor(30, 20, 12)};
+    for (int state = 0; state < 3; ++state) {
+        for (int col = 0; col < 8; ++col) {
+            const bool horizontal = col >= 4;
+            const int part = col % 4;  // 0 line-up arrow, 1 line-down arrow, 2 thumb, 3 track
+            const QRectF cell(col * c, state * c, c, c);
+            p.setPen(Qt::NoPen);
+            p.setBrush(track);
+            p.drawRect(cell);
+            if (part == 3) {
+                p.setPen(QPen(trackLine, 1));
+                if (horizontal)
+                    p.drawLine(QPointF(cell.left(), cell.center().y()), QPointF(cell.right(), cell.center().y()));
+                else
+                    p.drawLine(QPointF(cell.center().x(), cell.top()), QPointF(cell.center().x(), cell.bottom()));
+                continue;
+            }
+            if (part == 2) {
+                // The bar keeps the three-pixel ends and repeats the middle rows (columns), so the rounding
+                // stays within the ends and the middle is straight.
+                p.setBrush(faces[state]);
+                p.drawRoundedRect(horizontal ? cell.adjusted(1, 2, -1, -2) : cell.adjusted(2, 1, -2, -1), 2, 2);
+                continue;
+            }
+            p.setBrush(faces[state]);
+            p.drawRoundedRect(cell.adjusted(1, 1, -1, -1), 3, 3);
+            p.setBrush(marks[state]);
+            p.setPen(Qt::NoPen);
+            const QPointF m = cell.center();
+            const qreal s = 3;
+            QPolygonF tri;
+            const bool towardsStart = part == 0;
+            if (!horizontal)
+                tri << m + QPointF(0, towardsStart ? -s : s) << m + QPointF(-s, towardsStart ? s * 0.7 : -s * 0.7)
+                    << m + QPointF(s, towardsStart ? s * 0.7 : -s * 0.7);
+            else
+                tri << m + QPointF(towardsStart ? -s : s, 0) << m + QPointF(towardsStart ? s * 0.7 : -s * 0.7, -s)
+                    << m + QPointF(towardsStart ? s * 0.7 : -s * 0.7, s);
+            p.drawPolygon(tri);
+        }
+    }
+    p.end();
+    // Column 8 is never drawn; it stays the track colour. The bar lives inside a dialog keyed on pure blue.
+    finish(image, image.rect().adjusted(-64, -64, 64, 64), kKeyBlue);
+    return image;
+}
+
+QSize panelPictureSize(LayoutFamily family)
+{
+    switch (family) {
+    case LayoutFamily::Layout82:
+    case LayoutFamily::Layout68: return QSize(1034, 470);
+    case LayoutFamily::Layout108:
+    case LayoutFamily::Layout87:
+    case LayoutFamily::Layout99: return QSize(1250, 470);
+    case LayoutFamily::None: break;
+    }
+    return QSize();
+}
+
+PictureSet drawPanelSet(LayoutFamily family, bool)
+{
+    return plainSet(panelPictureSize(family), kKeyPanel, 48);
+}
+
+QImage drawUnusedPanelPicture(QSize size)
+{
+    return plainPanel(size, kKeyPanel, Look::Selected, 48);
+}
+
+PictureSet drawVirtualKeyboardSet()
+{
+    // Covers the keys (to 904 x 285), the buttons (to 916 x 338) and the status field (to 520 x 339).
+    return plainSet(QSize(940, 360), kKeyBlue, 50);
+}
+
+}  // namespace skin

@@ -1,0 +1,33 @@
+#pragma once
+// The pictures of each skinned window.
+#include "MainLayout.h"
+#include "SkinArt.h"
+
+namespace skin {
+
+// Main window of a device type's layout: the body covers every cell and the info text.
+QRect mainBody(const MainLayout& layout);
+QSize mainPictureSize(const MainLayout& layout);
+PictureSet drawMainSet(const MainLayout& layout);
+
+// Key assignment dialog page 1..7 (579 x 370).
+PictureSet drawKeyMapPage(int page);
+
+// Firmware and progress dialogs (369 x 251).
+PictureSet drawFirmwareSet();
+PictureSet drawProgressSet();
+
+// The scroll bars' skin: 9 x 3 parts of 13 x 13.
+QImage drawScrollBar();
+
+// Backlight and multi-key dialogs of a family (colour key RGB(1,3,255)); both dialogs place the keys alike, so
+// both sets have the family's size.
+QSize panelPictureSize(LayoutFamily family);
+PictureSet drawPanelSet(LayoutFamily family, bool multiKey);
+// A third backlight or multi-key picture at a size of its own: loaded with its set but never shown.
+QImage drawUnusedPanelPicture(QSize size);
+
+// The on-screen keyboard.
+PictureSet drawVirtualKeyboardSet();
+
+}  // namespace skin
