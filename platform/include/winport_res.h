@@ -69,6 +69,7 @@ extern "C" WINPORT_RES_EXPORT const winport_resource_directory winport_resources
 // smaller. The generated source defines `winport_resources` and needs only this header.
 #include <zlib.h>
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -93,6 +94,14 @@ public:
                 raw.push_back(char(0xFF));
             }
         }
+        // Look for an identical picture first: compressing is most of the writer's time.
+        const size_t hash = std::hash<std::string>()(raw);
+        for (uint32_t candidate : raw_index_[hash]) {
+            if (same_pixels(blobs_[candidate], raw)) {
+                bitmaps_[id] = winport_res_bitmap{id, width, height, candidate};
+                return true;
+            }
+        }
         uLongf packed_size = compressBound(uLong(raw.size()));
         std::string packed(packed_size, '\0');
         if (compress2(reinterpret_cast<Bytef*>(&packed[0]), &packed_size,
@@ -101,16 +110,9 @@ public:
         packed.resize(packed_size);
         Blob blob = packed.size() < raw.size() ? Blob{WINPORT_RES_ZLIB, std::move(packed)}
                                                 : Blob{WINPORT_RES_RAW, std::move(raw)};
-        std::string key = std::to_string(blob.encoding) + ':' + blob.bytes;
-        auto found = blob_index_.find(key);
-        uint32_t index;
-        if (found != blob_index_.end()) {
-            index = found->second;
-        } else {
-            index = uint32_t(blobs_.size());
-            blobs_.push_back(std::move(blob));
-            blob_index_.emplace(std::move(key), index);
-        }
+        const uint32_t index = uint32_t(blobs_.size());
+        blobs_.push_back(std::move(blob));
+        raw_index_[hash].push_back(index);
         bitmaps_[id] = winport_res_bitmap{id, width, height, index};
         return true;
     }
@@ -147,6 +149,16 @@ private:
         std::string bytes;
     };
 
+    static bool same_pixels(const Blob& blob, const std::string& raw)
+    {
+        if (blob.encoding == WINPORT_RES_RAW) return blob.bytes == raw;
+        std::string unpacked(raw.size(), '\0');
+        uLongf got = uLongf(unpacked.size());
+        return uncompress(reinterpret_cast<Bytef*>(&unpacked[0]), &got,
+                          reinterpret_cast<const Bytef*>(blob.bytes.data()), uLong(blob.bytes.size())) == Z_OK &&
+               got == raw.size() && unpacked == raw;
+    }
+
     // Adjacent string literals, 3-digit octal escapes for everything that is not plain printable text (a
     // 3-digit escape never swallows a following digit).
     static void write_literal(std::ostream& out, const std::string& bytes)
@@ -174,7 +186,7 @@ private:
 
     std::map<uint32_t, winport_res_bitmap> bitmaps_;
     std::vector<Blob> blobs_;
-    std::map<std::string, uint32_t> blob_index_;
+    std::map<size_t, std::vector<uint32_t>> raw_index_;  // pixel hash -> blobs with that hash
 };
 
 }  // namespace winport_res
