@@ -3,6 +3,9 @@
 #include "kobject.h"
 
 #include <iconv.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -278,102 +281,249 @@ size_t undecodable_length(const CodePageRow& row, const char* in, size_t left)
     return 1;
 }
 
-void append_code_point(std::u16string& out, uint32_t cp)
+// How a direct UTF-8 conversion ended: Full means a character did not fit the caller's buffer; what fitted of it
+// is stored (Windows fills the buffer) and *stopped is where that character starts in the source.
+enum class Status { Ok, Invalid, Full };
+
+// The length of the run of ASCII bytes at s[0..n), 16 bytes at a time; with kStore they are widened into dst
+// as well (the caller saw to the room).
+template <bool kStore>
+size_t ascii_run_to_wide(const unsigned char* s, size_t n, WCHAR* dst)
 {
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(static_cast<WCHAR>(0xD800 | (cp >> 10)));
-        out.push_back(static_cast<WCHAR>(0xDC00 | (cp & 0x3FF)));
-    } else {
-        out.push_back(static_cast<WCHAR>(cp));
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; n - i >= 16; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (high) {
+            size_t k = static_cast<size_t>(__builtin_ctz(high));
+            if (kStore)
+                for (size_t t = 0; t < k; ++t) dst[i + t] = s[i + t];
+            return i + k;
+        }
+        if (kStore) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(v, zero));
+        }
     }
+#else
+    for (; n - i >= 8; i += 8) {
+        uint64_t w;
+        memcpy(&w, s + i, 8);
+        if (w & 0x8080808080808080u) break;
+        if (kStore)
+            for (size_t t = 0; t < 8; ++t) dst[i + t] = s[i + t];
+    }
+#endif
+    for (; i < n && s[i] < 0x80; ++i)
+        if (kStore) dst[i] = s[i];
+    return i;
 }
 
 // UTF-8 as Windows decodes it: each maximal ill-formed subpart (the longest prefix of a well-formed sequence, or
 // one byte) becomes one U+FFFD; overlong forms, surrogates and code points past U+10FFFF are ill-formed.
-bool decode_utf8(const unsigned char* s, size_t n, bool strict, std::u16string& out)
+// Without kStore it only counts the UTF-16 units; with it, it stores them into dst[0..cap) while they fit.
+template <bool kStore>
+Status decode_utf8(const unsigned char* s, size_t n, bool strict, WCHAR* dst, size_t cap, size_t* count,
+                   size_t* stopped)
 {
-    size_t i = 0;
+    size_t i = 0, out = 0;
     while (i < n) {
+        size_t room = kStore ? cap - out : n;
+        size_t run = ascii_run_to_wide<kStore>(s + i, room < n - i ? room : n - i, kStore ? dst + out : nullptr);
+        i += run;
+        out += run;
+        if (i == n) break;
         unsigned char b = s[i];
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        int need;
         uint32_t cp;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            need = 1;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2;
-            cp = b & 0x0F;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3;
-            cp = b & 0x07;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
+        size_t next;
+        if (b < 0x80) {  // the ASCII run stopped at the end of the room
+            cp = b;
+            next = i + 1;
         } else {
-            if (strict) return false;
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool complete = true;
-        for (int k = 0; k < need; ++k, ++j) {
-            if (j >= n || s[j] < lo || s[j] > hi) {
-                complete = false;
-                break;
+            int need = 0;
+            unsigned char lo = 0x80, hi = 0xBF;
+            if (b >= 0xC2 && b <= 0xDF) {
+                need = 1;
+                cp = b & 0x1F;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                need = 2;
+                cp = b & 0x0F;
+                if (b == 0xE0) lo = 0xA0;
+                if (b == 0xED) hi = 0x9F;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                need = 3;
+                cp = b & 0x07;
+                if (b == 0xF0) lo = 0x90;
+                if (b == 0xF4) hi = 0x8F;
+            } else {
+                cp = 0xFFFD;
             }
-            cp = (cp << 6) | (s[j] & 0x3F);
-            lo = 0x80;
-            hi = 0xBF;
+            bool complete = need > 0;
+            next = i + 1;
+            for (int k = 0; k < need; ++k, ++next) {
+                if (next >= n || s[next] < lo || s[next] > hi) {
+                    complete = false;
+                    break;
+                }
+                cp = (cp << 6) | (s[next] & 0x3F);
+                lo = 0x80;
+                hi = 0xBF;
+            }
+            if (!complete) {
+                if (strict) return Status::Invalid;
+                cp = 0xFFFD;
+            }
         }
-        if (!complete) {
-            if (strict) return false;
-            out.push_back(0xFFFD);
-        } else {
-            append_code_point(out, cp);
+        size_t units = cp >= 0x10000 ? 2 : 1;
+        if (kStore) {
+            if (cap - out < units) {
+                if (out < cap) dst[out] = static_cast<WCHAR>(0xD800 | ((cp - 0x10000) >> 10));
+                *stopped = i;
+                return Status::Full;
+            }
+            if (units == 2) {
+                dst[out] = static_cast<WCHAR>(0xD800 | ((cp - 0x10000) >> 10));
+                dst[out + 1] = static_cast<WCHAR>(0xDC00 | (cp & 0x3FF));
+            } else {
+                dst[out] = static_cast<WCHAR>(cp);
+            }
         }
-        i = j;
+        out += units;
+        i = next;
     }
-    return true;
+    *count = out;
+    return Status::Ok;
 }
 
-// UTF-16 to UTF-8: an unpaired surrogate becomes U+FFFD (EF BF BD), as on Windows.
-bool encode_utf8(const WCHAR* s, size_t n, bool strict, std::string& out)
+// The length of the run of ASCII units at s[0..n), 16 units at a time; with kStore they are narrowed into dst
+// as well (the caller saw to the room).
+template <bool kStore>
+size_t ascii_run_to_bytes(const WCHAR* s, size_t n, char* dst)
 {
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i not_ascii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; n - i >= 16; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+        __m128i ascii_a = _mm_cmpeq_epi16(_mm_and_si128(a, not_ascii), zero);
+        __m128i ascii_b = _mm_cmpeq_epi16(_mm_and_si128(b, not_ascii), zero);
+        unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii_a, ascii_b)));
+        if (ascii != 0xFFFF) {
+            size_t k = static_cast<size_t>(__builtin_ctz(~ascii));
+            if (kStore)
+                for (size_t t = 0; t < k; ++t) dst[i + t] = static_cast<char>(s[i + t]);
+            return i + k;
+        }
+        if (kStore) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(a, b));
+    }
+#else
+    for (; n - i >= 4; i += 4) {
+        uint64_t w;
+        memcpy(&w, s + i, 8);
+        if (w & 0xFF80FF80FF80FF80u) break;
+        if (kStore)
+            for (size_t t = 0; t < 4; ++t) dst[i + t] = static_cast<char>(s[i + t]);
+    }
+#endif
+    for (; i < n && s[i] < 0x80; ++i)
+        if (kStore) dst[i] = static_cast<char>(s[i]);
+    return i;
+}
+
+// UTF-16 to UTF-8: an unpaired surrogate becomes U+FFFD (EF BF BD), as on Windows. Without kStore it only counts
+// the bytes; with it, it stores them into dst[0..cap) while they fit.
+template <bool kStore>
+Status encode_utf8(const WCHAR* s, size_t n, bool strict, char* dst, size_t cap, size_t* count, size_t* stopped)
+{
+    size_t i = 0, out = 0;
+    while (i < n) {
+        size_t room = kStore ? cap - out : n;
+        size_t run = ascii_run_to_bytes<kStore>(s + i, room < n - i ? room : n - i, kStore ? dst + out : nullptr);
+        i += run;
+        out += run;
+        if (i == n) break;
         uint32_t cp = s[i];
-        if (is_high_surrogate(s[i]) && i + 1 < n && is_low_surrogate(s[i + 1])) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
+        size_t next = i + 1;
+        if (is_high_surrogate(s[i]) && next < n && is_low_surrogate(s[next])) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[next] - 0xDC00);
+            ++next;
         } else if (is_high_surrogate(s[i]) || is_low_surrogate(s[i])) {
-            if (strict) return false;
+            if (strict) return Status::Invalid;
             cp = 0xFFFD;
         }
+        unsigned char bytes[4];
+        size_t len;
         if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
+            bytes[0] = static_cast<unsigned char>(cp);
+            len = 1;
         } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            bytes[0] = static_cast<unsigned char>(0xC0 | (cp >> 6));
+            bytes[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+            len = 2;
         } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            bytes[0] = static_cast<unsigned char>(0xE0 | (cp >> 12));
+            bytes[1] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            bytes[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+            len = 3;
         } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            bytes[0] = static_cast<unsigned char>(0xF0 | (cp >> 18));
+            bytes[1] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+            bytes[2] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            bytes[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+            len = 4;
         }
+        if (kStore) {
+            if (cap - out < len) {
+                memcpy(dst + out, bytes, cap - out);
+                *stopped = i;
+                return Status::Full;
+            }
+            memcpy(dst + out, bytes, len);
+        }
+        out += len;
+        i = next;
     }
-    return true;
+    *count = out;
+    return Status::Ok;
+}
+
+// MultiByteToWideChar and WideCharToMultiByte for UTF-8, straight into the caller's buffer. The measuring call
+// (capacity 0) counts with the same rules the storing call applies, so the two agree. An invalid character
+// fails the strict call even when the buffer ran out before it, as with any other code page.
+template <class From, class To, Status (*kCount)(const From*, size_t, bool, To*, size_t, size_t*, size_t*),
+          Status (*kStore)(const From*, size_t, bool, To*, size_t, size_t*, size_t*)>
+int convert_utf8(const From* src, size_t n, bool strict, To* dst, int capacity)
+{
+    size_t count = 0, stopped = 0;
+    Status status = capacity == 0 ? kCount(src, n, strict, nullptr, 0, &count, nullptr)
+                                  : kStore(src, n, strict, dst, static_cast<size_t>(capacity), &count, &stopped);
+    if (status == Status::Full && strict &&
+        kCount(src + stopped, n - stopped, true, nullptr, 0, &count, nullptr) == Status::Invalid)
+        status = Status::Invalid;
+    if (status == Status::Invalid) {
+        fail(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    if (status == Status::Full || count > static_cast<size_t>(INT_MAX)) {
+        fail(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    return static_cast<int>(count);
+}
+
+int utf8_to_wide(const char* src, size_t n, bool strict, WCHAR* dst, int capacity)
+{
+    return convert_utf8<unsigned char, WCHAR, decode_utf8<false>, decode_utf8<true>>(
+        reinterpret_cast<const unsigned char*>(src), n, strict, dst, capacity);
+}
+
+int wide_to_utf8(const WCHAR* src, size_t n, bool strict, char* dst, int capacity)
+{
+    return convert_utf8<WCHAR, char, encode_utf8<false>, encode_utf8<true>>(src, n, strict, dst, capacity);
 }
 
 bool decode_iconv(const CodePageRow& row, const char* src, size_t n, bool strict, std::u16string& out, DWORD* error)
@@ -475,12 +625,6 @@ bool decode(size_t index, const char* src, size_t n, bool strict, std::u16string
 {
     const CodePageRow& row = kCodePages[index];
     switch (row.kind) {
-    case Kind::Utf8:
-        if (!decode_utf8(reinterpret_cast<const unsigned char*>(src), n, strict, out)) {
-            *error = ERROR_NO_UNICODE_TRANSLATION;
-            return false;
-        }
-        return true;
     case Kind::SingleByte: {
         const SingleByteTable& t = single_byte_table(index);
         out.reserve(n);
@@ -495,6 +639,7 @@ bool decode(size_t index, const char* src, size_t n, bool strict, std::u16string
         return true;
     }
     case Kind::Multi: return decode_iconv(row, src, n, strict, out, error);
+    case Kind::Utf8:  // utf8_to_wide, without a string in between
     case Kind::Refused: break;
     }
     *error = ERROR_INVALID_PARAMETER;
@@ -506,12 +651,6 @@ bool encode(size_t index, const WCHAR* src, size_t n, const std::string& default
 {
     const CodePageRow& row = kCodePages[index];
     switch (row.kind) {
-    case Kind::Utf8:
-        if (!encode_utf8(src, n, strict, out)) {
-            *error = ERROR_NO_UNICODE_TRANSLATION;
-            return false;
-        }
-        return true;
     case Kind::SingleByte: {
         const SingleByteTable& t = single_byte_table(index);
         out.reserve(n);
@@ -533,6 +672,7 @@ bool encode(size_t index, const WCHAR* src, size_t n, const std::string& default
         return true;
     }
     case Kind::Multi: return encode_iconv(row, src, n, default_bytes, strict, out, used_default, error);
+    case Kind::Utf8:  // wide_to_utf8, without a string in between
     case Kind::Refused: break;
     }
     *error = ERROR_INVALID_PARAMETER;
@@ -569,9 +709,10 @@ size_t wcs_length(const WCHAR* s)
 
 std::string utf16_to_utf8(const WCHAR* s, size_t n)
 {
-    std::string out;
-    out.reserve(n);
-    encode_utf8(s, n, false, out);
+    size_t count = 0, stopped = 0;
+    encode_utf8<false>(s, n, false, nullptr, 0, &count, nullptr);
+    std::string out(count, '\0');
+    encode_utf8<true>(s, n, false, &out[0], count, &count, &stopped);
     return out;
 }
 
@@ -579,9 +720,11 @@ std::string utf16_to_utf8(const WCHAR* s) { return utf16_to_utf8(s, wcs_length(s
 
 std::u16string utf8_to_utf16(const char* s, size_t n)
 {
-    std::u16string out;
-    out.reserve(n);
-    decode_utf8(reinterpret_cast<const unsigned char*>(s), n, false, out);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(s);
+    size_t count = 0, stopped = 0;
+    decode_utf8<false>(bytes, n, false, nullptr, 0, &count, nullptr);
+    std::u16string out(count, u'\0');
+    decode_utf8<true>(bytes, n, false, &out[0], count, &count, &stopped);
     return out;
 }
 
@@ -614,9 +757,11 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLe
             return 0;
         }
         size_t n = srcLen < 0 ? strlen(src) + 1 : static_cast<size_t>(srcLen);
+        bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
+        if (row->kind == winport::Kind::Utf8) return winport::utf8_to_wide(src, n, strict, dst, dstLen);
         std::u16string out;
         DWORD error = 0;
-        if (!winport::decode(index, src, n, (flags & MB_ERR_INVALID_CHARS) != 0, out, &error)) {
+        if (!winport::decode(index, src, n, strict, out, &error)) {
             fail(error);
             return 0;
         }
@@ -656,6 +801,9 @@ int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcL
             fail(ERROR_INVALID_FLAGS);
             return 0;
         }
+        size_t n = srcLen < 0 ? winport::wcs_length(src) + 1 : static_cast<size_t>(srcLen);
+        bool strict = (flags & WC_ERR_INVALID_CHARS) != 0;
+        if (row->kind == winport::Kind::Utf8) return winport::wide_to_utf8(src, n, strict, dst, dstLen);
         std::string default_bytes = "?";
         if (defaultChar && defaultChar[0]) {
             default_bytes.assign(1, defaultChar[0]);
@@ -664,11 +812,10 @@ int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcL
                 winport::in_ranges(static_cast<uint8_t>(defaultChar[0]), row->dbcs->lead, 2))
                 default_bytes.push_back(defaultChar[1]);
         }
-        size_t n = srcLen < 0 ? winport::wcs_length(src) + 1 : static_cast<size_t>(srcLen);
         std::string out;
         bool used = false;
         DWORD error = 0;
-        if (!winport::encode(index, src, n, default_bytes, (flags & WC_ERR_INVALID_CHARS) != 0, out, &used, &error)) {
+        if (!winport::encode(index, src, n, default_bytes, strict, out, &used, &error)) {
             fail(error);
             return 0;
         }

@@ -74,6 +74,8 @@ const MessageRow kMessages[] = {
     {ERROR_NOT_SAME_DEVICE, u"The system cannot move the file to a different disk drive.\r\n"},
     {ERROR_WRITE_PROTECT, u"The media is write protected.\r\n"},
     {ERROR_NOT_READY, u"The device is not ready.\r\n"},
+    {ERROR_WRITE_FAULT, u"The system cannot write to the specified device.\r\n"},
+    {ERROR_READ_FAULT, u"The system cannot read from the specified device.\r\n"},
     {ERROR_GEN_FAILURE, u"A device attached to the system is not functioning.\r\n"},
     {ERROR_SHARING_VIOLATION, u"The process cannot access the file because it is being used by another process.\r\n"},
     {ERROR_HANDLE_EOF, u"Reached the end of the file.\r\n"},

@@ -102,6 +102,103 @@ TEST(CodePageConversion, InvalidUtf8BecomesReplacementCharacters)
     }
 }
 
+// Every position of an odd character in a run of ASCII, so that it falls before, on and after the edges of
+// the blocks the ASCII run is taken in.
+TEST(CodePageConversion, Utf8OddCharacterAtEveryPlaceInAnAsciiRun)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Case kCases[] = {
+        {"stray continuation", "\x80", u"\uFFFD"},
+        {"truncated three-byte form", "\xE2\x82", u"\uFFFD"},
+        {"byte that never occurs", "\xFF", u"\uFFFD"},
+        {"two-byte character", "\xC3\xA9", u"\u00E9"},
+        {"pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"NUL", std::string(1, '\0'), std::u16string(1, u'\0')},
+    };
+    for (const Case& c : kCases) {
+        for (size_t at = 0; at <= 40; ++at) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at));
+            std::string bytes(40, 'a');
+            std::u16string text(40, u'a');
+            bytes.insert(at, c.bytes);
+            text.insert(at, c.text);
+            EXPECT_EQ(to_wide(CP_UTF8, bytes), text);
+            bool valid = c.text != u"\uFFFD";
+            if (valid) {
+                EXPECT_EQ(to_bytes(CP_UTF8, text), bytes);
+            }
+        }
+    }
+    for (size_t at = 0; at <= 40; ++at) {
+        SCOPED_TRACE("lone surrogate at " + std::to_string(at));
+        std::u16string text(40, u'a');
+        std::string bytes(40, 'a');
+        text.insert(at, 1, u'\xDC00');
+        bytes.insert(at, "\xEF\xBF\xBD");
+        EXPECT_EQ(to_bytes(CP_UTF8, text), bytes);
+    }
+}
+
+// Windows fills the buffer with what fits before it fails; nothing is written past the buffer or past the text.
+TEST(CodePageConversion, Utf8OutputAtTheEdgeOfTheBuffer)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::string bytes;
+    };
+    const Case kCases[] = {
+        {"short ASCII", u"abc", "abc"},
+        {"long ASCII", std::u16string(37, u'x'), std::string(37, 'x')},
+        {"pair at the end", std::u16string(20, u'x') + u"\U0001F600", std::string(20, 'x') + "\xF0\x9F\x98\x80"},
+        {"three-byte form at the end", std::u16string(17, u'x') + u"\uD55C", std::string(17, 'x') + "\xED\x95\x9C"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        int units = static_cast<int>(c.text.size());
+        int bytes = static_cast<int>(c.bytes.size());
+        // Exactly full: success, and the unit after the text keeps its value.
+        std::u16string w(c.text.size() + 1, u'#');
+        EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, c.bytes.data(), bytes, &w[0], units), units);
+        EXPECT_EQ(w, c.text + u"#");
+        std::string b(c.bytes.size() + 1, '#');
+        EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, c.text.data(), units, &b[0], bytes, nullptr, nullptr), bytes);
+        EXPECT_EQ(b, c.bytes + "#");
+        // One short: the buffer holds the start of the text (half a pair, part of a form), nothing beyond.
+        w.assign(c.text.size(), u'#');
+        SetLastError(0);
+        EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, c.bytes.data(), bytes, &w[0], units - 1), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+        EXPECT_EQ(w, c.text.substr(0, c.text.size() - 1) + u"#");
+        b.assign(c.bytes.size(), '#');
+        SetLastError(0);
+        EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, c.text.data(), units, &b[0], bytes - 1, nullptr, nullptr), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+        EXPECT_EQ(b, c.bytes.substr(0, c.bytes.size() - 1) + "#");
+    }
+}
+
+TEST(CodePageConversion, Utf8InvalidCharacterPastAFullBufferStillFailsTheStrictCall)
+{
+    std::string bytes = std::string(30, 'a') + "\x80";
+    WCHAR w[8];
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), w, 8),
+              0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+    std::u16string text = std::u16string(30, u'a') + u"\xD800";
+    char b[8];
+    SetLastError(0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), b, 8,
+                                  nullptr, nullptr),
+              0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+}
+
 TEST(CodePageConversion, UndecodableDoubleByteInput)
 {
     // A lead byte with nothing valid after it gives the default character and leaves the next byte alone.

@@ -23,6 +23,8 @@ const TextCase kTexts[] = {
     {5, u"Access is denied.\r\n"},
     {6, u"The handle is invalid.\r\n"},
     {8, u"Not enough memory resources are available to process this command.\r\n"},
+    {29, u"The system cannot write to the specified device.\r\n"},
+    {30, u"The system cannot read from the specified device.\r\n"},
     {32, u"The process cannot access the file because it is being used by another process.\r\n"},
     {38, u"Reached the end of the file.\r\n"},
     {87, u"The parameter is incorrect.\r\n"},
