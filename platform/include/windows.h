@@ -4,4 +4,6 @@
 #include "winerror.h"
 #include "winbase.h"
 #include "winnls.h"
+#include "wcrt.h"
+#include "wingdi.h"
 #include "winuser.h"
