@@ -7,3 +7,4 @@
 #include "wcrt.h"
 #include "wingdi.h"
 #include "winuser.h"
+#include "winuser_gui.h"

@@ -33,6 +33,10 @@ void input_mouse_button(QPoint screen, int button, bool down);
 void input_key(DWORD vk, DWORD scan, bool extended, bool down);
 // X11 keycode (evdev + 8) → virtual key, scan code and extended flag; false for keys without one.
 bool keycode_to_vk(unsigned keycode, DWORD* vk, DWORD* scan, bool* extended);
+// The scan code of a virtual key (the extended key when asked and there is one), and whether the first key
+// with that code is an extended one.
+bool vk_to_scan(DWORD vk, bool extended, DWORD* scan);
+bool vk_is_extended(DWORD vk);
 
 // The top-level window under a screen point (colour-keyed pixels let the point through); nullptr if none.
 HWND top_level_at(QPoint screen);
@@ -46,6 +50,10 @@ const QImage* backing_image(HWND top);
 QWidget* window_widget(HWND hwnd);
 // Screen rectangle of a window's client area.
 QRect client_screen_rect(HWND hwnd);
+
+// Where no notification area exists, hiding the window minimises it instead; restoring it then posts
+// callback_msg(id, WM_LBUTTONDBLCLK), as a double-click on the icon would.
+void set_tray_fallback(HWND hwnd, UINT callback_msg, UINT id, bool on);
 
 // Built-in window classes (EDIT, SCROLLBAR, STATIC, BUTTON, tooltips): registered with the backend.
 void register_builtin_classes();
@@ -75,6 +83,26 @@ std::optional<std::u16string> driver_file_dialog(bool open, const std::u16string
 std::optional<COLORREF> driver_color_dialog(COLORREF initial);       // nullopt: cancel
 UINT_PTR driver_popup_menu(const std::vector<MenuItemRecord>& items, POINT at);  // 0: dismissed
 void driver_shell_execute(const std::u16string& verb, const std::u16string& file);
+
+// The dialogs the MFC classes show: Qt's, or the driver's answer. filter is MFC's "name|pattern|...||".
+std::optional<std::u16string> file_dialog(HWND owner, bool open, const std::u16string& filter,
+                                          const std::u16string& def_ext, const std::u16string& initial);
+std::optional<COLORREF> color_dialog(HWND owner, COLORREF initial);
+
+// The tooltip window: text at a screen point; an empty text hides it.
+void show_tooltip(const std::u16string& text, POINT screen, int max_width);
+
+// Notification-area icons as the shell holds them.
+struct TrayIconRecord {
+    HWND hwnd;
+    UINT id;
+    UINT callback;
+    std::u16string tip;
+};
+std::vector<TrayIconRecord> tray_icons();
+
+// The driver's steps run when the GUI thread has nothing to do (before it would sleep). True when one ran.
+bool driver_run_idle_step();
 
 QString to_qstring(const std::u16string& s);
 QString to_qstring(LPCWSTR s);

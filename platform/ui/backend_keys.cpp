@@ -1,0 +1,108 @@
+// X11 keycodes (the Linux input codes plus 8) to Windows virtual keys, set-1 scan codes and the extended
+// flag, by physical key, so the result does not depend on the keyboard layout in use.
+#include "window_internal.h"
+
+namespace winport::ui {
+
+namespace {
+
+struct KeyRow {
+    unsigned evdev;  // Linux input event code
+    DWORD vk;
+    DWORD scan;
+    bool extended;
+};
+
+const KeyRow kKeys[] = {
+    {1, VK_ESCAPE, 0x01, false},     {2, '1', 0x02, false},           {3, '2', 0x03, false},
+    {4, '3', 0x04, false},           {5, '4', 0x05, false},           {6, '5', 0x06, false},
+    {7, '6', 0x07, false},           {8, '7', 0x08, false},           {9, '8', 0x09, false},
+    {10, '9', 0x0A, false},          {11, '0', 0x0B, false},          {12, VK_OEM_MINUS, 0x0C, false},
+    {13, VK_OEM_PLUS, 0x0D, false},  {14, VK_BACK, 0x0E, false},      {15, VK_TAB, 0x0F, false},
+    {16, 'Q', 0x10, false},          {17, 'W', 0x11, false},          {18, 'E', 0x12, false},
+    {19, 'R', 0x13, false},          {20, 'T', 0x14, false},          {21, 'Y', 0x15, false},
+    {22, 'U', 0x16, false},          {23, 'I', 0x17, false},          {24, 'O', 0x18, false},
+    {25, 'P', 0x19, false},          {26, VK_OEM_4, 0x1A, false},     {27, VK_OEM_6, 0x1B, false},
+    {28, VK_RETURN, 0x1C, false},    {29, VK_LCONTROL, 0x1D, false},  {30, 'A', 0x1E, false},
+    {31, 'S', 0x1F, false},          {32, 'D', 0x20, false},          {33, 'F', 0x21, false},
+    {34, 'G', 0x22, false},          {35, 'H', 0x23, false},          {36, 'J', 0x24, false},
+    {37, 'K', 0x25, false},          {38, 'L', 0x26, false},          {39, VK_OEM_1, 0x27, false},
+    {40, VK_OEM_7, 0x28, false},     {41, VK_OEM_3, 0x29, false},     {42, VK_LSHIFT, 0x2A, false},
+    {43, VK_OEM_5, 0x2B, false},     {44, 'Z', 0x2C, false},          {45, 'X', 0x2D, false},
+    {46, 'C', 0x2E, false},          {47, 'V', 0x2F, false},          {48, 'B', 0x30, false},
+    {49, 'N', 0x31, false},          {50, 'M', 0x32, false},          {51, VK_OEM_COMMA, 0x33, false},
+    {52, VK_OEM_PERIOD, 0x34, false}, {53, VK_OEM_2, 0x35, false},    {54, VK_RSHIFT, 0x36, false},
+    {55, VK_MULTIPLY, 0x37, false},  {56, VK_LMENU, 0x38, false},     {57, VK_SPACE, 0x39, false},
+    {58, VK_CAPITAL, 0x3A, false},   {59, VK_F1, 0x3B, false},        {60, VK_F2, 0x3C, false},
+    {61, VK_F3, 0x3D, false},        {62, VK_F4, 0x3E, false},        {63, VK_F5, 0x3F, false},
+    {64, VK_F6, 0x40, false},        {65, VK_F7, 0x41, false},        {66, VK_F8, 0x42, false},
+    {67, VK_F9, 0x43, false},        {68, VK_F10, 0x44, false},       {69, VK_NUMLOCK, 0x45, true},
+    {70, VK_SCROLL, 0x46, false},    {71, VK_NUMPAD7, 0x47, false},   {72, VK_NUMPAD8, 0x48, false},
+    {73, VK_NUMPAD9, 0x49, false},   {74, VK_SUBTRACT, 0x4A, false},  {75, VK_NUMPAD4, 0x4B, false},
+    {76, VK_NUMPAD5, 0x4C, false},   {77, VK_NUMPAD6, 0x4D, false},   {78, VK_ADD, 0x4E, false},
+    {79, VK_NUMPAD1, 0x4F, false},   {80, VK_NUMPAD2, 0x50, false},   {81, VK_NUMPAD3, 0x51, false},
+    {82, VK_NUMPAD0, 0x52, false},   {83, VK_DECIMAL, 0x53, false},   {86, VK_OEM_102, 0x56, false},
+    {87, VK_F11, 0x57, false},       {88, VK_F12, 0x58, false},       {89, 0xC1, 0x73, false},  // ABNT/JIS ro
+    {92, VK_CONVERT, 0x79, false},   {94, VK_NONCONVERT, 0x7B, false}, {96, VK_RETURN, 0x1C, true},
+    {97, VK_RCONTROL, 0x1D, true},   {98, VK_DIVIDE, 0x35, true},     {99, VK_SNAPSHOT, 0x37, true},
+    {100, VK_RMENU, 0x38, true},     {102, VK_HOME, 0x47, true},      {103, VK_UP, 0x48, true},
+    {104, VK_PRIOR, 0x49, true},     {105, VK_LEFT, 0x4B, true},      {106, VK_RIGHT, 0x4D, true},
+    {107, VK_END, 0x4F, true},       {108, VK_DOWN, 0x50, true},      {109, VK_NEXT, 0x51, true},
+    {110, VK_INSERT, 0x52, true},    {111, VK_DELETE, 0x53, true},    {113, VK_VOLUME_MUTE, 0x20, true},
+    {114, VK_VOLUME_DOWN, 0x2E, true}, {115, VK_VOLUME_UP, 0x30, true}, {119, VK_PAUSE, 0x45, false},
+    {121, VK_DECIMAL, 0x7E, false},  {122, VK_HANGUL, 0x72, false},   {123, VK_HANJA, 0x71, false},
+    {124, 0xDC, 0x7D, false},        {125, VK_LWIN, 0x5B, true},      {126, VK_RWIN, 0x5C, true},
+    {127, VK_APPS, 0x5D, true},      {142, VK_SLEEP, 0x5F, true},     {158, VK_BROWSER_BACK, 0x6A, true},
+    {159, VK_BROWSER_FORWARD, 0x69, true}, {163, VK_MEDIA_NEXT_TRACK, 0x19, true},
+    {164, VK_MEDIA_PLAY_PAUSE, 0x22, true}, {165, VK_MEDIA_PREV_TRACK, 0x10, true},
+    {166, VK_MEDIA_STOP, 0x24, true}, {172, VK_BROWSER_HOME, 0x32, true}, {173, VK_BROWSER_REFRESH, 0x67, true},
+    {183, VK_F13, 0x64, false},      {184, VK_F14, 0x65, false},      {185, VK_F15, 0x66, false},
+    {186, VK_F16, 0x67, false},      {187, VK_F17, 0x68, false},      {188, VK_F18, 0x69, false},
+    {189, VK_F19, 0x6A, false},      {190, VK_F20, 0x6B, false},      {191, VK_F21, 0x6C, false},
+    {192, VK_F22, 0x6D, false},      {193, VK_F23, 0x6E, false},      {194, VK_F24, 0x76, false},
+    {217, VK_BROWSER_SEARCH, 0x65, true}, {155, VK_LAUNCH_MAIL, 0x6C, true},
+};
+
+}  // namespace
+
+bool keycode_to_vk(unsigned keycode, DWORD* vk, DWORD* scan, bool* extended)
+{
+    if (keycode < 8) return false;
+    unsigned evdev = keycode - 8;
+    for (const KeyRow& k : kKeys) {
+        if (k.evdev != evdev) continue;
+        *vk = k.vk;
+        *scan = k.scan;
+        *extended = k.extended;
+        return true;
+    }
+    return false;
+}
+
+// The driver presses keys by virtual key: the scan code and extended flag of the first key that gives it
+// (the main Enter, not the keypad's, unless extended is asked for).
+bool vk_to_scan(DWORD vk, bool extended, DWORD* scan)
+{
+    for (const KeyRow& k : kKeys) {
+        if (k.vk == vk && k.extended == extended) {
+            *scan = k.scan;
+            return true;
+        }
+    }
+    for (const KeyRow& k : kKeys) {
+        if (k.vk == vk) {
+            *scan = k.scan;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool vk_is_extended(DWORD vk)
+{
+    for (const KeyRow& k : kKeys)
+        if (k.vk == vk) return k.extended;
+    return false;
+}
+
+}  // namespace winport::ui

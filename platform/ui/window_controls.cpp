@@ -1,0 +1,646 @@
+// The system's control classes the program uses (EDIT over Qt's line and text editors, SCROLLBAR as scroll
+// information only, STATIC, BUTTON, the tooltip window), the dialog manager's keyboard handling, scroll
+// information and the rectangle helpers.
+#include "gdi_internal.h"
+#include "window_internal.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace winport::ui {
+
+namespace {
+
+struct EditData {
+    QLineEdit* line = nullptr;
+    QPlainTextEdit* text = nullptr;
+    bool quiet = false;  // a change made by WM_SETTEXT of a multi-line edit: no EN_CHANGE, as on Windows
+    HFONT font = nullptr;
+    COLORREF fg = CLR_INVALID, bg = CLR_INVALID;
+};
+
+std::map<HWND, EditData> g_edits;
+std::mutex g_scroll_mu;
+std::map<std::pair<HWND, int>, SCROLLINFO> g_scroll;
+
+bool same_class(const std::u16string& a, const char16_t* b)
+{
+    if (a.size() != std::char_traits<char16_t>::length(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+        if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+EditData* edit_of(HWND hwnd)
+{
+    auto it = g_edits.find(hwnd);
+    return it == g_edits.end() ? nullptr : &it->second;
+}
+
+void notify_parent(HWND hwnd, WORD code)
+{
+    HWND parent = GetParent(hwnd);
+    if (parent) SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+}
+
+QString edit_text(const EditData& e) { return e.line ? e.line->text() : e.text->toPlainText(); }
+
+// Keeps the window text (WM_GETTEXT) equal to what the editor shows.
+void store_text(HWND hwnd, const QString& text)
+{
+    std::u16string s = from_qstring(text);
+    DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.c_str()));
+}
+
+// The parent chooses the colours with WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC for a read-only edit).
+void refresh_colors(HWND hwnd, EditData& e)
+{
+    HWND parent = GetParent(hwnd);
+    if (!parent) return;
+    bool ro = (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY) || !IsWindowEnabled(hwnd);
+    HDC dc = CreateCompatibleDC(nullptr);
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(parent, ro ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                     reinterpret_cast<LPARAM>(hwnd)));
+    COLORREF fg = GetTextColor(dc);
+    DeleteDC(dc);
+    LOGBRUSH lb{};
+    COLORREF bg = brush && GetObjectW(brush, sizeof lb, &lb) ? lb.lbColor : RGB(255, 255, 255);
+    if (fg == e.fg && bg == e.bg) return;
+    e.fg = fg;
+    e.bg = bg;
+    QWidget* w = e.line ? static_cast<QWidget*>(e.line) : static_cast<QWidget*>(e.text);
+    QPalette p = w->palette();
+    for (auto role : {QPalette::Text, QPalette::WindowText}) p.setColor(role, QColor(gdi::to_qrgb(fg)));
+    for (auto role : {QPalette::Base, QPalette::Window}) p.setColor(role, QColor(gdi::to_qrgb(bg)));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+    if (e.text) e.text->viewport()->setPalette(p);
+}
+
+void edit_insert(EditData& e, const QString& s)
+{
+    if (e.line)
+        e.line->insert(s);
+    else
+        e.text->insertPlainText(s);
+}
+
+LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    EditData* e = edit_of(hwnd);
+    if (!e) return DefWindowProcW(hwnd, msg, wp, lp);
+    DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    bool ro = style & ES_READONLY;
+    switch (msg) {
+    case WM_CREATE: {
+        int n = GetWindowTextLengthW(hwnd);
+        std::u16string s(static_cast<size_t>(n) + 1, u'\0');
+        GetWindowTextW(hwnd, &s[0], n + 1);
+        s.resize(static_cast<size_t>(n));
+        e->quiet = true;
+        if (e->line)
+            e->line->setText(to_qstring(s));
+        else
+            e->text->setPlainText(to_qstring(s));
+        e->quiet = false;
+        return 0;
+    }
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
+        QString s = to_qstring(reinterpret_cast<LPCWSTR>(lp));
+        e->quiet = e->text != nullptr;
+        if (e->line)
+            e->line->setText(s);
+        else if (e->text->toPlainText() != s)
+            e->text->setPlainText(s);
+        e->quiet = false;
+        return r;
+    }
+    case WM_CHAR: {
+        if (ro) return 0;
+        auto c = static_cast<char16_t>(wp);
+        if (c == 0x08) {
+            if (e->line)
+                e->line->backspace();
+            else
+                e->text->textCursor().deletePreviousChar();
+        } else if (c == u'\r' && e->text) {
+            edit_insert(*e, QStringLiteral("\n"));
+        } else if (c >= 0x20) {
+            edit_insert(*e, QString(QChar(c)));
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (e->line) {
+            switch (wp) {
+            case VK_LEFT: e->line->cursorBackward(false); break;
+            case VK_RIGHT: e->line->cursorForward(false); break;
+            case VK_HOME: e->line->home(false); break;
+            case VK_END: e->line->end(false); break;
+            case VK_DELETE:
+                if (!ro) e->line->del();
+                break;
+            default: break;
+            }
+        } else if (wp == VK_DELETE && !ro) {
+            e->text->textCursor().deleteChar();
+        }
+        return 0;
+    case EM_SETSEL: {
+        int start = static_cast<int>(wp), end = static_cast<int>(lp);
+        int len = static_cast<int>(edit_text(*e).size());
+        if (start < 0) {  // removes the selection
+            if (e->line) e->line->deselect();
+            return 0;
+        }
+        if (end < 0 || end > len) end = len;
+        start = std::min(start, len);
+        if (e->line) {
+            e->line->setSelection(start, end - start);
+        } else {
+            QTextCursor c = e->text->textCursor();
+            c.setPosition(start);
+            c.setPosition(end, QTextCursor::KeepAnchor);
+            e->text->setTextCursor(c);
+        }
+        return 0;
+    }
+    case EM_GETSEL: {
+        int s = 0, en = 0;
+        if (e->line) {
+            s = e->line->hasSelectedText() ? e->line->selectionStart() : e->line->cursorPosition();
+            en = s + static_cast<int>(e->line->selectedText().size());
+        } else {
+            s = e->text->textCursor().selectionStart();
+            en = e->text->textCursor().selectionEnd();
+        }
+        if (wp) *reinterpret_cast<DWORD*>(wp) = static_cast<DWORD>(s);
+        if (lp) *reinterpret_cast<DWORD*>(lp) = static_cast<DWORD>(en);
+        return MAKELRESULT(s, en);
+    }
+    case EM_REPLACESEL:
+        edit_insert(*e, to_qstring(reinterpret_cast<LPCWSTR>(lp)));
+        return 0;
+    case EM_SETREADONLY:
+        if (e->line)
+            e->line->setReadOnly(wp != 0);
+        else
+            e->text->setReadOnly(wp != 0);
+        SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wp ? (style | ES_READONLY) : (style & ~ES_READONLY)));
+        e->fg = e->bg = CLR_INVALID;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    case EM_LIMITTEXT:
+        if (e->line) e->line->setMaxLength(wp ? static_cast<int>(wp) : 0x7FFFFFFE);
+        return 0;
+    case EM_GETLINECOUNT:
+        return e->text ? e->text->document()->blockCount() : 1;
+    case EM_LINESCROLL:
+        if (e->text) e->text->verticalScrollBar()->setValue(e->text->verticalScrollBar()->value() + static_cast<int>(lp));
+        return TRUE;
+    case WM_SETFOCUS: {
+        QWidget* w = e->line ? static_cast<QWidget*>(e->line) : static_cast<QWidget*>(e->text);
+        w->setFocus(Qt::OtherFocusReason);
+        notify_parent(hwnd, EN_SETFOCUS);
+        return 0;
+    }
+    case WM_KILLFOCUS:
+        notify_parent(hwnd, EN_KILLFOCUS);
+        return 0;
+    case WM_GETDLGCODE: {
+        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        if (e->text && (style & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+        return code;
+    }
+    case WM_SETFONT: {
+        e->font = reinterpret_cast<HFONT>(wp);
+        QWidget* w = e->line ? static_cast<QWidget*>(e->line) : static_cast<QWidget*>(e->text);
+        if (e->font) w->setFont(gdi::font_for_text(e->font, edit_text(*e)));
+        return 0;
+    }
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(e->font);
+    case WM_PAINT: {
+        refresh_colors(hwnd, *e);
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);
+        return 0;
+    case WM_NCDESTROY:
+        g_edits.erase(hwnd);
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    default:
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+// Text of a STATIC or BUTTON control in the colours its parent gives.
+void paint_text_control(HWND hwnd, UINT ctlcolor, UINT format)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    HWND parent = GetParent(hwnd);
+    auto brush = parent ? reinterpret_cast<HBRUSH>(SendMessageW(parent, ctlcolor, reinterpret_cast<WPARAM>(dc),
+                                                                reinterpret_cast<LPARAM>(hwnd)))
+                        : nullptr;
+    if (brush) FillRect(dc, &r, brush);
+    int n = GetWindowTextLengthW(hwnd);
+    std::u16string s(static_cast<size_t>(n) + 1, u'\0');
+    GetWindowTextW(hwnd, &s[0], n + 1);
+    SetBkMode(dc, TRANSPARENT);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    DrawTextW(dc, s.c_str(), n, &r, format);
+    if (old) SelectObject(dc, old);
+    EndPaint(hwnd, &ps);
+}
+
+std::map<HWND, HFONT> g_control_fonts;
+
+LRESULT CALLBACK static_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_PAINT: paint_text_control(hwnd, WM_CTLCOLORSTATIC, DT_LEFT | DT_WORDBREAK); return 0;
+    case WM_SETFONT: g_control_fonts[hwnd] = reinterpret_cast<HFONT>(wp); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(g_control_fonts.count(hwnd) ? g_control_fonts[hwnd] : nullptr);
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return r;
+    }
+    case WM_LBUTTONUP:
+        if (GetWindowLongW(hwnd, GWL_STYLE) & SS_NOTIFY) notify_parent(hwnd, STN_CLICKED);
+        return 0;
+    case WM_NCDESTROY: g_control_fonts.erase(hwnd); return DefWindowProcW(hwnd, msg, wp, lp);
+    default: return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+LRESULT CALLBACK button_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_PAINT: paint_text_control(hwnd, WM_CTLCOLORBTN, DT_CENTER | DT_VCENTER | DT_SINGLELINE); return 0;
+    case WM_LBUTTONDOWN: SetCapture(hwnd); return 0;
+    case WM_LBUTTONUP: {
+        ReleaseCapture();
+        RECT r;
+        GetClientRect(hwnd, &r);
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (PtInRect(&r, p)) notify_parent(hwnd, BN_CLICKED);
+        return 0;
+    }
+    case WM_GETDLGCODE:
+        return (GetWindowLongW(hwnd, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON ? DLGC_BUTTON | DLGC_DEFPUSHBUTTON
+                                                                          : DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    default: return static_proc(hwnd, msg, wp, lp);
+    }
+}
+
+LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_NCDESTROY) {
+        std::lock_guard<std::mutex> g(g_scroll_mu);
+        for (int bar = SB_HORZ; bar <= SB_CTL; ++bar) g_scroll.erase({hwnd, bar});
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+class EditFocusFilter : public QObject {
+public:
+    EditFocusFilter(HWND hwnd, QObject* parent) : QObject(parent), hwnd_(hwnd) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        // The user clicked into the editor: Windows moves the focus to the control.
+        if (e->type() == QEvent::FocusIn && GetFocus() != hwnd_) SetFocus(hwnd_);
+        return false;
+    }
+
+private:
+    HWND hwnd_;
+};
+
+}  // namespace
+
+void register_builtin_classes()
+{
+    struct Row {
+        const char16_t* name;
+        WNDPROC proc;
+        UINT style;
+    };
+    const Row kClasses[] = {
+        {u"EDIT", edit_proc, CS_DBLCLKS},         {u"SCROLLBAR", plain_proc, CS_DBLCLKS},
+        {u"STATIC", static_proc, 0},              {u"BUTTON", button_proc, CS_DBLCLKS},
+        {u"tooltips_class32", plain_proc, 0},
+    };
+    for (const Row& r : kClasses) {
+        WNDCLASSW wc{};
+        wc.style = r.style;
+        wc.lpfnWndProc = r.proc;
+        wc.lpszClassName = r.name;
+        RegisterClassW(&wc);
+    }
+}
+
+QWidget* create_control_widget(HWND hwnd, const std::u16string& cls, DWORD style, QWidget* parent)
+{
+    if (!same_class(cls, u"EDIT")) return nullptr;
+    EditData e;
+    QWidget* w;
+    bool frame = style & WS_BORDER;
+    if (style & ES_MULTILINE) {
+        e.text = new QPlainTextEdit(parent);
+        e.text->setReadOnly(style & ES_READONLY);
+        e.text->setFrameShape(frame ? QFrame::Box : QFrame::NoFrame);
+        e.text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e.text->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        e.text->document()->setDocumentMargin(1);
+        QObject::connect(e.text, &QPlainTextEdit::textChanged, [hwnd] {
+            EditData* d = edit_of(hwnd);
+            if (!d) return;
+            store_text(hwnd, d->text->toPlainText());
+            if (!d->quiet) notify_parent(hwnd, EN_CHANGE);
+        });
+        w = e.text;
+    } else {
+        e.line = new QLineEdit(parent);
+        e.line->setReadOnly(style & ES_READONLY);
+        e.line->setFrame(frame);
+        e.line->setAlignment((style & ES_CENTER) ? Qt::AlignHCenter : (style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
+        if (style & ES_PASSWORD) e.line->setEchoMode(QLineEdit::Password);
+        QObject::connect(e.line, &QLineEdit::textChanged, [hwnd](const QString& s) {
+            EditData* d = edit_of(hwnd);
+            if (!d) return;
+            store_text(hwnd, s);
+            if (!d->quiet) notify_parent(hwnd, EN_CHANGE);
+        });
+        w = e.line;
+    }
+    w->installEventFilter(new EditFocusFilter(hwnd, w));
+    w->setFocusPolicy(Qt::ClickFocus);
+    g_edits[hwnd] = e;
+    return w;
+}
+
+}  // namespace winport::ui
+
+using namespace winport::ui;
+
+BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG msg)
+{
+    if (!dialog || !msg || !msg->hwnd) return FALSE;
+    if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+    if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) {
+        LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+        bool wants_all = code & DLGC_WANTALLKEYS;
+        if (msg->message == WM_KEYDOWN && !wants_all && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
+            int id = IDCANCEL;
+            if (msg->wParam == VK_RETURN) {
+                LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+                id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+            }
+            HWND ctl = GetDlgItem(dialog, id);
+            SetLastError(0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(ctl));
+            return TRUE;
+        }
+        if (msg->message == WM_CHAR && !wants_all && (msg->wParam == u'\r' || msg->wParam == 0x1B)) return TRUE;
+    }
+    TranslateMessage(msg);
+    DispatchMessageW(msg);
+    return TRUE;
+}
+
+LRESULT WINAPI SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    HWND ctl = GetDlgItem(dialog, id);
+    return ctl ? SendMessageW(ctl, msg, wParam, lParam) : 0;
+}
+
+BOOL WINAPI SetDlgItemTextW(HWND dialog, int id, LPCWSTR text)
+{
+    HWND ctl = GetDlgItem(dialog, id);
+    return ctl ? SetWindowTextW(ctl, text) : FALSE;
+}
+
+UINT WINAPI GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int max)
+{
+    HWND ctl = GetDlgItem(dialog, id);
+    if (!ctl) {
+        if (text && max > 0) text[0] = 0;
+        return 0;
+    }
+    return static_cast<UINT>(GetWindowTextW(ctl, text, max));
+}
+
+BOOL WINAPI HideCaret(HWND hwnd)
+{
+    EditData* e = edit_of(hwnd);
+    if (!e) return FALSE;
+    if (e->text) e->text->setCursorWidth(0);
+    if (e->line) e->line->setCursorMoveStyle(Qt::LogicalMoveStyle);
+    return TRUE;
+}
+
+BOOL WINAPI ShowCaret(HWND hwnd)
+{
+    EditData* e = edit_of(hwnd);
+    if (!e) return FALSE;
+    if (e->text) e->text->setCursorWidth(1);
+    return TRUE;
+}
+
+// Scroll information: of a SCROLLBAR control (SB_CTL) or of a window's own bars.
+
+int WINAPI SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw)
+{
+    if (!info || !IsWindow(hwnd) || bar < SB_HORZ || bar > SB_CTL) {
+        SetLastError(info ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int pos;
+    {
+        std::lock_guard<std::mutex> g(g_scroll_mu);
+        SCROLLINFO& s = g_scroll[{hwnd, bar}];
+        s.cbSize = sizeof(SCROLLINFO);
+        if (info->fMask & SIF_RANGE) {
+            s.nMin = info->nMin;
+            s.nMax = info->nMax;
+        }
+        if (info->fMask & SIF_PAGE) s.nPage = info->nPage;
+        if (info->fMask & SIF_POS) s.nPos = info->nPos;
+        // Windows keeps the page within the range and the position within what the page leaves.
+        UINT span = static_cast<UINT>(std::max(0, s.nMax - s.nMin + 1));
+        if (s.nPage > span) s.nPage = span;
+        int top = s.nMax - std::max<int>(static_cast<int>(s.nPage) - 1, 0);
+        s.nPos = std::max(s.nMin, std::min(s.nPos, top));
+        pos = s.nPos;
+    }
+    if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
+    return pos;
+}
+
+BOOL WINAPI GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info)
+{
+    if (!info || !IsWindow(hwnd)) return FALSE;
+    std::lock_guard<std::mutex> g(g_scroll_mu);
+    auto it = g_scroll.find({hwnd, bar});
+    SCROLLINFO s{};
+    if (it != g_scroll.end()) s = it->second;
+    if (info->fMask & SIF_RANGE) {
+        info->nMin = s.nMin;
+        info->nMax = s.nMax;
+    }
+    if (info->fMask & SIF_PAGE) info->nPage = s.nPage;
+    if (info->fMask & SIF_POS) info->nPos = s.nPos;
+    if (info->fMask & SIF_TRACKPOS) info->nTrackPos = s.nTrackPos;
+    return TRUE;
+}
+
+int WINAPI SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw)
+{
+    SCROLLINFO old{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+    GetScrollInfo(hwnd, bar, &old);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, pos, 0};
+    SetScrollInfo(hwnd, bar, &si, redraw);
+    return old.nPos;
+}
+
+int WINAPI GetScrollPos(HWND hwnd, int bar)
+{
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+    GetScrollInfo(hwnd, bar, &si);
+    return si.nPos;
+}
+
+BOOL WINAPI SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw)
+{
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE, minPos, maxPos, 0, 0, 0};
+    SetScrollInfo(hwnd, bar, &si, redraw);
+    return TRUE;
+}
+
+BOOL WINAPI GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos)
+{
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE, 0, 0, 0, 0, 0};
+    BOOL ok = GetScrollInfo(hwnd, bar, &si);
+    if (minPos) *minPos = si.nMin;
+    if (maxPos) *maxPos = si.nMax;
+    return ok;
+}
+
+// Rectangles: right and bottom are outside, as everywhere in Windows.
+
+BOOL WINAPI SetRect(LPRECT r, int left, int top, int right, int bottom)
+{
+    if (!r) return FALSE;
+    *r = RECT{left, top, right, bottom};
+    return TRUE;
+}
+
+BOOL WINAPI SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
+
+BOOL WINAPI CopyRect(LPRECT dst, const RECT* src)
+{
+    if (!dst || !src) return FALSE;
+    *dst = *src;
+    return TRUE;
+}
+
+BOOL WINAPI IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top ? TRUE : FALSE; }
+
+BOOL WINAPI PtInRect(const RECT* r, POINT p)
+{
+    return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom ? TRUE : FALSE;
+}
+
+BOOL WINAPI OffsetRect(LPRECT r, int dx, int dy)
+{
+    if (!r) return FALSE;
+    r->left += dx;
+    r->right += dx;
+    r->top += dy;
+    r->bottom += dy;
+    return TRUE;
+}
+
+BOOL WINAPI InflateRect(LPRECT r, int dx, int dy)
+{
+    if (!r) return FALSE;
+    r->left -= dx;
+    r->right += dx;
+    r->top -= dy;
+    r->bottom += dy;
+    return TRUE;
+}
+
+BOOL WINAPI IntersectRect(LPRECT dst, const RECT* a, const RECT* b)
+{
+    if (!dst || !a || !b) return FALSE;
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+           std::min(a->bottom, b->bottom)};
+    if (IsRectEmpty(&r)) {
+        SetRectEmpty(dst);
+        return FALSE;
+    }
+    *dst = r;
+    return TRUE;
+}
+
+BOOL WINAPI UnionRect(LPRECT dst, const RECT* a, const RECT* b)
+{
+    if (!dst || !a || !b) return FALSE;
+    if (IsRectEmpty(a)) {
+        if (IsRectEmpty(b)) return SetRectEmpty(dst) && FALSE;
+        *dst = *b;
+        return TRUE;
+    }
+    if (IsRectEmpty(b)) {
+        *dst = *a;
+        return TRUE;
+    }
+    *dst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                std::max(a->bottom, b->bottom)};
+    return TRUE;
+}
+
+BOOL WINAPI EqualRect(const RECT* a, const RECT* b)
+{
+    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom
+               ? TRUE
+               : FALSE;
+}
+
+// Cursors: the shape is Qt's business; the handles only need to be distinct and non-null.
+HCURSOR WINAPI SetCursor(HCURSOR cursor)
+{
+    static HCURSOR current = nullptr;
+    HCURSOR old = current;
+    current = cursor;
+    return old;
+}
+
+HCURSOR WINAPI LoadCursorW(HINSTANCE, LPCWSTR name)
+{
+    return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x10000) + (reinterpret_cast<uintptr_t>(name) & 0xFFFF));
+}

@@ -1,0 +1,379 @@
+// Message boxes, the file and colour dialogs, popup menus, icons and the shell (notification-area icon,
+// ShellExecute): Qt's dialogs on screen, each run in a nested message loop so that the program's posted
+// messages and timers keep flowing as in Windows' own modal loops; under the test driver its answers.
+#include "gdi_internal.h"
+#include "window_internal.h"
+
+#include <shellapi.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QToolTip>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace winport::ui {
+
+namespace {
+
+// Disables the owner while a box is up, as Windows does for application-modal boxes.
+class OwnerDisabler {
+public:
+    explicit OwnerDisabler(HWND owner) : owner_(owner && IsWindowEnabled(owner) ? owner : nullptr)
+    {
+        if (owner_) EnableWindow(owner_, FALSE);
+    }
+    ~OwnerDisabler()
+    {
+        if (owner_ && IsWindow(owner_)) {
+            EnableWindow(owner_, TRUE);
+            SetActiveWindow(owner_);
+        }
+    }
+
+private:
+    HWND owner_;
+};
+
+// Runs a Qt dialog without Qt's own nested loop; false when a WM_QUIT ended it.
+bool run_qt_dialog(QDialog* dlg)
+{
+    bool finished = false;
+    QObject::connect(dlg, &QDialog::finished, [&finished] {
+        finished = true;
+        PostMessageW(nullptr, WM_NULL, 0, 0);  // wakes the loop
+    });
+    dlg->setWindowModality(Qt::ApplicationModal);
+    dlg->open();
+    bool ok = run_modal_loop([&finished] { return finished; });
+    if (!ok) dlg->reject();
+    return ok;
+}
+
+int qt_message_box(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)
+{
+    ensure_gui_thread();
+    QMessageBox box;
+    box.setWindowTitle(to_qstring(caption));
+    box.setText(to_qstring(text));
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Button {
+        QMessageBox::StandardButton qt;
+        int id;
+    };
+    // The buttons of each MB_ type, in Windows' order (the default button counts in it).
+    static const Button kButtons[][3] = {
+        {{QMessageBox::Ok, IDOK}, {QMessageBox::NoButton, 0}, {QMessageBox::NoButton, 0}},
+        {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}, {QMessageBox::NoButton, 0}},
+        {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}},
+        {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}},
+        {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::NoButton, 0}},
+        {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}, {QMessageBox::NoButton, 0}},
+    };
+    UINT kind = type & MB_TYPEMASK;
+    if (kind > 5) kind = 0;
+    std::vector<Button> buttons;
+    for (const Button& b : kButtons[kind])
+        if (b.id) buttons.push_back(b);
+    QMessageBox::StandardButtons set;
+    for (const Button& b : buttons) set |= b.qt;
+    box.setStandardButtons(set);
+    size_t def = (type & MB_DEFMASK) >> 8;
+    if (def < buttons.size()) box.setDefaultButton(buttons[def].qt);
+    OwnerDisabler disable(owner);
+    if (!run_qt_dialog(&box)) return 0;
+    QAbstractButton* clicked = box.clickedButton();
+    for (const Button& b : buttons)
+        if (clicked && box.standardButton(clicked) == b.qt) return b.id;
+    // Closed without a button: Cancel where there is one, else the only button.
+    for (const Button& b : buttons)
+        if (b.id == IDCANCEL) return IDCANCEL;
+    return buttons.size() == 1 ? buttons[0].id : IDCANCEL;
+}
+
+// "pro(*.pro)|*.pro|All Files(*.*)|*.*||" → "pro(*.pro) (*.pro);;All Files(*.*) (*)"
+QString qt_filter(const std::u16string& filter)
+{
+    QStringList parts = to_qstring(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        patterns.replace(QLatin1String("*.*"), QLatin1String("*"));
+        out << parts[i] + QLatin1String(" (") + patterns + QLatin1Char(')');
+    }
+    return out.join(QLatin1String(";;"));
+}
+
+struct Menu {
+    std::vector<MenuItemRecord> items;
+};
+std::mutex g_menu_mu;
+std::set<Menu*> g_menus;
+
+Menu* menu_of(HMENU h)
+{
+    auto* m = reinterpret_cast<Menu*>(h);
+    std::lock_guard<std::mutex> g(g_menu_mu);
+    return g_menus.count(m) ? m : nullptr;
+}
+
+struct TrayEntry {
+    TrayIconRecord record;
+    std::unique_ptr<QSystemTrayIcon> icon;
+};
+std::vector<TrayEntry> g_tray;
+
+QIcon program_icon()
+{
+    QPixmap pm(32, 32);
+    pm.fill(QColor(255, 111, 0));
+    return QIcon(pm);
+}
+
+}  // namespace
+
+std::optional<std::u16string> file_dialog(HWND owner, bool open, const std::u16string& filter,
+                                          const std::u16string& def_ext, const std::u16string& initial)
+{
+    if (driver_active()) return driver_file_dialog(open, filter);
+    ensure_gui_thread();
+    QFileDialog dlg(nullptr, QString(), QString(), qt_filter(filter));
+    dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dlg.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!def_ext.empty()) dlg.setDefaultSuffix(to_qstring(def_ext));
+    if (!initial.empty()) dlg.selectFile(to_qstring(initial));
+    OwnerDisabler disable(owner);
+    if (!run_qt_dialog(&dlg) || dlg.result() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return from_qstring(dlg.selectedFiles().front());
+}
+
+std::optional<COLORREF> color_dialog(HWND owner, COLORREF initial)
+{
+    if (driver_active()) return driver_color_dialog(initial);
+    ensure_gui_thread();
+    QColorDialog dlg(QColor(gdi::to_qrgb(initial)));
+    OwnerDisabler disable(owner);
+    if (!run_qt_dialog(&dlg) || dlg.result() != QDialog::Accepted) return std::nullopt;
+    return gdi::to_colorref(dlg.selectedColor().rgb());
+}
+
+void show_tooltip(const std::u16string& text, POINT screen, int max_width)
+{
+    if (driver_active() || !is_gui_thread()) return;
+    if (text.empty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QString t = to_qstring(text);
+    if (max_width > 0) t = QStringLiteral("<p style='white-space:pre-wrap; width:%1px'>%2</p>").arg(max_width).arg(t.toHtmlEscaped());
+    QToolTip::showText(QPoint(screen.x, screen.y + 20), t);
+}
+
+std::vector<TrayIconRecord> tray_icons()
+{
+    std::vector<TrayIconRecord> out;
+    for (const TrayEntry& e : g_tray) out.push_back(e.record);
+    return out;
+}
+
+}  // namespace winport::ui
+
+using namespace winport::ui;
+
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
+{
+    MessageBoxRecord box{owner, caption ? caption : u"Error", text ? text : u"", type, 0};
+    if (driver_active()) return driver_message_box(box);
+    return qt_message_box(owner, box.text, box.caption, type);
+}
+
+HMENU WINAPI CreatePopupMenu()
+{
+    auto* m = new Menu;
+    std::lock_guard<std::mutex> g(g_menu_mu);
+    g_menus.insert(m);
+    return reinterpret_cast<HMENU>(m);
+}
+
+HMENU WINAPI CreateMenu() { return CreatePopupMenu(); }
+
+BOOL WINAPI DestroyMenu(HMENU h)
+{
+    Menu* m = menu_of(h);
+    if (!m) {
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
+        return FALSE;
+    }
+    {
+        std::lock_guard<std::mutex> g(g_menu_mu);
+        g_menus.erase(m);
+    }
+    delete m;
+    return TRUE;
+}
+
+BOOL WINAPI AppendMenuW(HMENU h, UINT flags, UINT_PTR id, LPCWSTR text)
+{
+    Menu* m = menu_of(h);
+    if (!m) {
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
+        return FALSE;
+    }
+    if (flags & MF_POPUP) {
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return FALSE;
+    }
+    m->items.push_back(MenuItemRecord{id, (flags & MF_SEPARATOR) || !text ? u"" : text, flags});
+    return TRUE;
+}
+
+int WINAPI GetMenuItemCount(HMENU h)
+{
+    Menu* m = menu_of(h);
+    return m ? static_cast<int>(m->items.size()) : -1;
+}
+
+BOOL WINAPI TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, const RECT*)
+{
+    Menu* m = menu_of(h);
+    if (!m) {
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
+        return FALSE;
+    }
+    std::vector<MenuItemRecord> items = m->items;
+    UINT_PTR chosen = 0;
+    if (driver_active()) {
+        chosen = driver_popup_menu(items, POINT{x, y});
+    } else {
+        ensure_gui_thread();
+        QMenu menu;
+        for (const MenuItemRecord& it : items) {
+            if (it.flags & MF_SEPARATOR) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction* a = menu.addAction(to_qstring(it.text));
+            a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+            a->setCheckable(it.flags & MF_CHECKED);
+            a->setChecked(it.flags & MF_CHECKED);
+            QObject::connect(a, &QAction::triggered, [&chosen, id = it.id] { chosen = id; });
+        }
+        bool closed = false;
+        QObject::connect(&menu, &QMenu::aboutToHide, [&closed] {
+            closed = true;
+            PostMessageW(nullptr, WM_NULL, 0, 0);
+        });
+        menu.popup(QPoint(x, y));
+        // The action's trigger arrives after aboutToHide: let Qt deliver it.
+        run_modal_loop([&closed] { return closed; });
+        QCoreApplication::processEvents();
+    }
+    if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
+    if (chosen && owner && !(flags & TPM_NONOTIFY)) PostMessageW(owner, WM_COMMAND, chosen, 0);
+    return chosen ? TRUE : FALSE;
+}
+
+HICON WINAPI LoadIconW(HINSTANCE, LPCWSTR name)
+{
+    // Icons are tokens; the picture is the program's mark, drawn where one is needed.
+    return reinterpret_cast<HICON>(static_cast<uintptr_t>(0x20000) + (reinterpret_cast<uintptr_t>(name) & 0xFFFF));
+}
+
+BOOL WINAPI DestroyIcon(HICON) { return TRUE; }
+
+BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon)
+{
+    if (!icon) return FALSE;
+    RECT r{x, y, x + 32, y + 32};
+    HBRUSH b = CreateSolidBrush(RGB(255, 111, 0));
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    return TRUE;
+}
+
+BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)
+{
+    if (!data) return FALSE;
+    auto it = std::find_if(g_tray.begin(), g_tray.end(), [&](const TrayEntry& e) {
+        return e.record.hwnd == data->hWnd && e.record.id == data->uID;
+    });
+    switch (message) {
+    case NIM_ADD: {
+        if (it != g_tray.end()) return FALSE;
+        TrayEntry e;
+        e.record = TrayIconRecord{data->hWnd, data->uID, (data->uFlags & NIF_MESSAGE) ? data->uCallbackMessage : 0,
+                                  (data->uFlags & NIF_TIP) ? std::u16string(data->szTip) : std::u16string()};
+        if (!driver_active()) {
+            ensure_gui_thread();
+            if (QSystemTrayIcon::isSystemTrayAvailable()) {
+                e.icon = std::make_unique<QSystemTrayIcon>(program_icon());
+                e.icon->setToolTip(to_qstring(e.record.tip));
+                TrayIconRecord rec = e.record;
+                QObject::connect(e.icon.get(), &QSystemTrayIcon::activated, [rec](QSystemTrayIcon::ActivationReason r) {
+                    if (!rec.callback) return;
+                    LPARAM what = r == QSystemTrayIcon::DoubleClick ? WM_LBUTTONDBLCLK
+                                  : r == QSystemTrayIcon::Context   ? WM_RBUTTONUP
+                                                                    : WM_LBUTTONUP;
+                    PostMessageW(rec.hwnd, rec.callback, rec.id, what);
+                });
+                e.icon->show();
+            } else {
+                // No notification area: hiding the window must not lose it.
+                set_tray_fallback(data->hWnd, e.record.callback, data->uID, true);
+            }
+        }
+        g_tray.push_back(std::move(e));
+        return TRUE;
+    }
+    case NIM_MODIFY:
+        if (it == g_tray.end()) return FALSE;
+        if (data->uFlags & NIF_TIP) it->record.tip = data->szTip;
+        if (data->uFlags & NIF_MESSAGE) it->record.callback = data->uCallbackMessage;
+        if (it->icon) it->icon->setToolTip(to_qstring(it->record.tip));
+        return TRUE;
+    case NIM_DELETE:
+        if (it == g_tray.end()) return FALSE;
+        set_tray_fallback(it->record.hwnd, 0, 0, false);
+        g_tray.erase(it);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR, int)
+{
+    std::u16string v = verb ? verb : u"open";
+    if (!file) return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(SE_ERR_FNF));
+    if (driver_active()) {
+        driver_shell_execute(v, file);
+        return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(42));
+    }
+    if (v != u"open") return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(SE_ERR_NOASSOC));
+    // Windows paths with backslashes come from the program; the desktop opener wants slashes.
+    QString path = to_qstring(file);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    bool ok = QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+    return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(ok ? 42 : SE_ERR_NOASSOC));
+}
