@@ -1,0 +1,246 @@
+#include "SkinDialog.h"
+
+#include "CKeyboardModel.h"
+
+#include <algorithm>
+
+BEGIN_MESSAGE_MAP(CSkinDialog, CDialogEx)
+    ON_WM_NCHITTEST()
+    ON_WM_LBUTTONUP()
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr int kFontCount = 50;
+CFont* g_fonts = nullptr;
+int g_fontCount = 0;
+HBRUSH g_editBrush = nullptr;
+
+// The conversion to an integer toward zero, of a product taken in extended precision.
+int32_t truncate(long double v) { return static_cast<int32_t>(v); }
+
+bool default_filter(const CSkinCell& c, const SkinCellFilter& filter)
+{
+    if (!c.inUse() || c.m_isLabel) return false;
+    return !filter || filter(c);
+}
+
+}  // namespace
+
+void SkinSetFonts(CFont* fonts, int count)
+{
+    g_fonts = fonts;
+    g_fontCount = std::min(count, kFontCount);
+}
+
+CFont* SkinFont(int index)
+{
+    if (!g_fonts || g_fontCount <= 0) return nullptr;
+    // A scaled caption height can pass the last font (13 * 4 + 1 = 53): the largest one draws it.
+    index = std::max(0, std::min(index, g_fontCount - 1));
+    return &g_fonts[index];
+}
+
+void SkinSetEditBrush(HBRUSH brush) { g_editBrush = brush; }
+HBRUSH SkinEditBrush() { return g_editBrush; }
+
+float SkinScaleFactor(int screenHeight)
+{
+    const float r = static_cast<float>(static_cast<double>(screenHeight) / 1080.0);
+    if (r < 1.0f) return 1.0f;
+    static const float kSteps[] = {1.5f, 2.0f, 2.5f, 3.0f, 3.5f, 4.0f, 4.5f, 5.0f};
+    for (float step : kSteps)
+        if (r <= step) return step;
+    return r;
+}
+
+void SkinScaleCells(CSkinCell* cells, int count, float scale, SkinCaptionScaling captions, SkinRectScaling rects)
+{
+    const long double s = scale;
+    for (int i = 0; i < count; ++i) {
+        CSkinCell& c = cells[i];
+        bool scaleCaption = (captions == SkinCaptionScaling::Labels && c.m_isLabel) ||
+                            (captions == SkinCaptionScaling::LabelsPlusOne && c.m_isLabel) ||
+                            (captions == SkinCaptionScaling::LabelsAndDrawText && (c.m_isLabel || c.m_drawText));
+        if (scaleCaption)
+            c.m_fontSize = truncate(c.m_fontSize * s + (captions == SkinCaptionScaling::LabelsPlusOne ? 1 : 0));
+        if (rects == SkinRectScaling::WidenButLabels && c.m_isLabel) continue;
+        int extra = rects == SkinRectScaling::WidenButLabels ? 1 : 0;
+        c.m_rect.left = truncate(c.m_rect.left * s);
+        c.m_rect.right = truncate(c.m_rect.right * s) + extra;
+        c.m_rect.top = truncate(c.m_rect.top * s);
+        c.m_rect.bottom = truncate(c.m_rect.bottom * s) + extra;
+    }
+}
+
+LRESULT SkinHitTest(CSkinCell* cells, int count, CPoint p, CSize size, std::vector<int>* changed,
+                    const SkinCellFilter& filter)
+{
+    bool hit = false;
+    for (int i = 0; i < count; ++i) {
+        CSkinCell& c = cells[i];
+        if (!default_filter(c, filter)) continue;
+        if (c.m_rect.PtInRect(p)) {
+            hit = true;
+            if (!c.m_hover) {
+                c.m_hover = true;
+                if (changed) changed->push_back(i);
+            }
+        } else if (c.m_hover) {
+            c.m_hover = false;
+            if (changed) changed->push_back(i);
+        }
+    }
+    if (hit) return HTCLIENT;
+    // Outside the cells the picture drags the window; the last 5 pixels on the right and bottom resize it.
+    bool right = p.x > size.cx - 6, bottom = p.y > size.cy - 6;
+    if (right && bottom) return HTBOTTOMRIGHT;
+    if (right) return HTRIGHT;
+    if (bottom) return HTBOTTOM;
+    return HTCAPTION;
+}
+
+int SkinFindCell(const CSkinCell* cells, int count, CPoint p, const SkinCellFilter& filter)
+{
+    for (int i = 0; i < count; ++i)
+        if (default_filter(cells[i], filter) && cells[i].m_rect.PtInRect(p)) return i;
+    return -1;
+}
+
+CRect SkinPictureRect(const CRect& r, float scale)
+{
+    const long double s = scale;
+    int x = truncate(r.left / s), y = truncate(r.top / s);
+    int w = truncate((r.right - r.left) / s), h = truncate((r.bottom - r.top) / s);
+    return CRect(x, y, x + w, y + h);
+}
+
+void SkinPaint(CDC& dc, CSkinCell* cells, int count, const SkinPictureSet& pictures, float scale, CPoint mousePoint,
+               const std::string& language, const SkinPaintOptions& options)
+{
+    BITMAP bm{};
+    if (!pictures.m_base.m_hObject || !pictures.m_base.GetBitmap(&bm)) return;
+    const int W = bm.bmWidth, H = bm.bmHeight;
+    CDC memory, picture;
+    memory.CreateCompatibleDC(&dc);
+    picture.CreateCompatibleDC(&dc);
+    CBitmap frame;
+    frame.CreateCompatibleBitmap(&dc, W, H);
+    CBitmap* oldFrame = memory.SelectObject(&frame);
+    CBitmap* oldPicture = picture.SelectObject(const_cast<CBitmap*>(&pictures.m_base));
+    memory.BitBlt(0, 0, W, H, &picture, 0, 0, SRCCOPY);
+
+    for (int i = 0; i < count; ++i) {
+        CSkinCell& c = cells[i];
+        if (!c.inUse()) continue;
+        bool looks = options.showsLooks ? options.showsLooks(c) : !c.m_isLabel;
+        const CBitmap* from = nullptr;
+        if (looks && c.m_selected)
+            from = &pictures.m_selected;  // a selected cell never shows the hover look
+        else if (looks && c.m_rect.PtInRect(mousePoint))
+            from = &pictures.m_hover;
+        if (from && from->m_hObject) {
+            CRect a = SkinPictureRect(c.m_rect, scale);
+            picture.SelectObject(const_cast<CBitmap*>(from));
+            memory.BitBlt(a.left, a.top, a.Width(), a.Height(), &picture, a.left, a.top, SRCCOPY);
+        }
+        if (options.afterCellLook) options.afterCellLook(memory, c);
+    }
+
+    dc.SetStretchBltMode(HALFTONE);
+    const long double s = scale;
+    dc.StretchBlt(0, 0, truncate(W * s), truncate(H * s), &memory, 0, 0, W, H, SRCCOPY);
+    picture.SelectObject(oldPicture);
+    memory.SelectObject(oldFrame);
+
+    // Captions at screen resolution, after the stretch.
+    for (int i = 0; i < count; ++i) {
+        const CSkinCell& c = cells[i];
+        bool draws = options.drawsCaption ? options.drawsCaption(c) : (c.inUse() && c.m_isLabel);
+        if (!draws) continue;
+        CString text = c.caption(language);
+        if (text.IsEmpty()) continue;
+        CFont* font = SkinFont(c.m_fontSize);
+        CFont* oldFont = font ? dc.SelectObject(font) : nullptr;
+        dc.SetTextColor(c.m_selected ? c.m_selectedTextColor : c.m_textColor);
+        dc.SetBkMode(TRANSPARENT);
+        CRect r = c.m_rect;
+        dc.DrawText(text, &r, c.m_textFormat);
+        if (oldFont) dc.SelectObject(oldFont);
+    }
+}
+
+CSkinDialog::CSkinDialog(UINT templateId, CWnd* parent, CSkinCell* cells, int cellCount, const Parameters& parameters)
+    : CDialogEx(templateId, parent), m_cellArray(cells), m_cellCount(cellCount), m_parameters(parameters)
+{
+}
+
+float CSkinDialog::scale() const { return theModel.m_uiScale > 0 ? theModel.m_uiScale : 1.0f; }
+
+const std::string& CSkinDialog::language() const { return theModel.m_language; }
+
+void CSkinDialog::SetUpWindow()
+{
+    ModifyStyleEx(0, WS_EX_LAYERED);
+    SetLayeredWindowAttributes(m_parameters.colorKey, 0, LWA_COLORKEY);
+    BITMAP bm{};
+    // A dialog without its picture keeps the size its template gave it.
+    if (!pictures().m_base.m_hObject || !pictures().m_base.GetBitmap(&bm)) return;
+    const double s = scale();
+    const double W = bm.bmWidth, H = bm.bmHeight;
+    int x = static_cast<int>((GetSystemMetrics(SM_CXSCREEN) - W * s) * 0.5);
+    int y = static_cast<int>((GetSystemMetrics(SM_CYSCREEN) - H * s) * 0.5);
+    MoveWindow(x, y, static_cast<int>(W * s), static_cast<int>(H * s), TRUE);
+    if (m_parameters.centred) CenterWindow();
+}
+
+BOOL CSkinDialog::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    SetUpWindow();
+    BuildCells();
+    SkinScaleCells(m_cellArray, m_cellCount, scale(), m_parameters.captions, m_parameters.rects);
+    OnSkinInit();
+    return TRUE;
+}
+
+LRESULT CSkinDialog::OnNcHitTest(CPoint point)
+{
+    ScreenToClient(&point);
+    m_mousePoint = point;
+    CRect client;
+    GetClientRect(&client);
+    std::vector<int> changed;
+    LRESULT hit = SkinHitTest(m_cellArray, m_cellCount, point, client.Size(), &changed, cellFilter());
+    // Only the cells whose hover look changed are painted again.
+    for (int i : changed) InvalidateRect(&m_cellArray[i].m_rect, TRUE);
+    return hit;
+}
+
+void CSkinDialog::OnLButtonUp(UINT flags, CPoint point)
+{
+    int i = SkinFindCell(m_cellArray, m_cellCount, point, cellFilter());
+    if (i >= 0) OnCellClicked(i, m_cellArray[i].m_id);
+    if (m_hWnd) CDialogEx::OnLButtonUp(flags, point);
+}
+
+void CSkinDialog::OnPaint()
+{
+    CPaintDC dc(this);
+    SkinPaint(dc, m_cellArray, m_cellCount, pictures(), scale(), m_mousePoint, language(), paintOptions());
+}
+
+BOOL CSkinDialog::OnEraseBkgnd(CDC*) { return TRUE; }
+
+HBRUSH CSkinDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
+{
+    if (wnd && wnd->GetDlgCtrlID() == 1001 && SkinEditBrush()) {
+        dc->SetTextColor(RGB(255, 111, 0));
+        dc->SetBkColor(RGB(20, 20, 20));
+        return SkinEditBrush();
+    }
+    return CDialogEx::OnCtlColor(dc, wnd, ctlColor);
+}
