@@ -54,6 +54,11 @@ void* window_backend_data(HWND hwnd);
 void set_window_needs_paint(HWND hwnd, bool needs);
 bool window_needs_paint(HWND hwnd);
 
+// Sets or clears style bits of a window (alive or being destroyed) without WM_STYLECHANGING/WM_STYLECHANGED:
+// how ShowWindow, EnableWindow and minimising change WS_VISIBLE, WS_DISABLED and WS_MINIMIZE on Windows.
+// False when the window does not exist.
+bool set_window_style_bits(HWND hwnd, DWORD bits, bool on);
+
 // Posts a mouse or key message into the owner's input queue (read after its posted messages, as on Windows),
 // stamped with the cursor position (screen) and time that GetMessagePos/GetMessageTime then report. A
 // WM_MOUSEMOVE replaces one still at the input's tail for the same window, as Windows coalesces mouse moves.

@@ -427,6 +427,18 @@ bool window_needs_paint(HWND hwnd)
     return w && w->needs_paint;
 }
 
+bool set_window_style_bits(HWND hwnd, DWORD bits, bool on)
+{
+    std::lock_guard<std::mutex> g(user::state().lock);
+    auto w = user::find_window(hwnd);
+    if (!w) return false;
+    if (on)
+        w->style |= bits;
+    else
+        w->style &= ~bits;
+    return true;
+}
+
 }  // namespace winport
 
 using namespace winport::user;

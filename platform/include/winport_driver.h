@@ -82,6 +82,9 @@ const std::vector<std::pair<std::u16string, std::u16string>>& shell_executes();
 void clear_records();
 
 // Notification-area icons: the callback a click on one would post.
+// Whether the desktop has a notification area (it has, after init). Without one, an icon's window that hides
+// is minimised instead, and restoring it posts the icon's double-click.
+void set_tray_available(bool available);
 bool tray_icon_shown(HWND hwnd, UINT id);
 void tray_event(HWND hwnd, UINT id, UINT mouse_message);
 
@@ -90,6 +93,8 @@ bool capture(HWND hwnd, std::vector<COLORREF>* pixels, int* width, int* height);
 bool capture_png(HWND hwnd, const std::string& path);
 // One pixel of the window as shown (CLR_INVALID outside).
 COLORREF pixel(HWND hwnd, int x, int y);
+// Whether a client pixel of a top-level window is part of its shape on screen (colour-keyed pixels are not).
+bool in_window_shape(HWND hwnd, int x, int y);
 // The top-level window that a click at this screen point would reach (nullptr: none of ours).
 HWND window_at_screen(int x, int y);
 // Visible top-level windows, top first.

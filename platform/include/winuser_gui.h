@@ -72,6 +72,13 @@ typedef struct tagTRACKMOUSEEVENT {
 #define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
 #define SBS_HORZ 0x0000L
 #define SBS_VERT 0x0001L
+// Scroll-bar control messages (SetScrollInfo/GetScrollInfo on SB_CTL send the last two)
+#define SBM_SETPOS 0x00E0
+#define SBM_GETPOS 0x00E1
+#define SBM_SETRANGE 0x00E2
+#define SBM_GETRANGE 0x00E3
+#define SBM_SETSCROLLINFO 0x00E9
+#define SBM_GETSCROLLINFO 0x00EA
 #define ESB_ENABLE_BOTH 0x0000
 #define ESB_DISABLE_BOTH 0x0003
 typedef struct tagSCROLLINFO {

@@ -97,19 +97,6 @@ WinData* wd(HWND hwnd)
     return it == g_windows.end() ? nullptr : it->second.get();
 }
 
-// The user core keeps the style bits; ShowWindow and EnableWindow change them without WM_STYLECHANGED, as
-// Windows does.
-void set_style_bits(HWND hwnd, DWORD bits, bool on)
-{
-    std::lock_guard<std::mutex> g(user::state().lock);
-    auto w = user::find_window(hwnd);
-    if (!w) return;
-    if (on)
-        w->style |= bits;
-    else
-        w->style &= ~bits;
-}
-
 DWORD style_of(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 
 UINT class_style(HWND hwnd)
@@ -174,6 +161,18 @@ bool disabled_chain(HWND hwnd)
     for (HWND h = hwnd; h; h = parent_of(h))
         if (style_of(h) & WS_DISABLED) return true;
     return false;
+}
+
+// Qt shows a child widget only while it is not hidden itself, and a control created in a hidden dialog was
+// hidden: keep the controls' widgets in step with Windows' rule (a window shows when it and all its
+// ancestors are visible).
+void sync_control_widgets(HWND hwnd)
+{
+    for (HWND c : children_of(hwnd)) {
+        WinData* cd = wd(c);
+        if (cd && cd->widget && cd->gui && !cd->top) cd->widget->setVisible(really_visible(c));
+        sync_control_widgets(c);
+    }
 }
 
 void raise_in_z(HWND top)
@@ -304,7 +303,7 @@ void TopWidget::changeEvent(QEvent* e)
     bool min = isMinimized();
     if (min == d->iconic) return;
     d->iconic = min;
-    set_style_bits(hwnd_, WS_MINIMIZE, min);
+    winport::set_window_style_bits(hwnd_, WS_MINIMIZE, min);
     if (min) {
         SendMessageW(hwnd_, WM_SIZE, SIZE_MINIMIZED, 0);
     } else {
@@ -326,6 +325,12 @@ public:
     QPoint origin() const override { return origin_; }
     std::optional<QRegion> clip() const override { return clip_; }
     void changed(const QRect& r) override { screen_update(wd(top_), r); }
+    std::optional<COLORREF> color_key() const override
+    {
+        WinData* d = wd(top_);
+        if (!d || !d->has_key) return std::nullopt;
+        return d->key;
+    }
 
 private:
     HWND top_;
@@ -405,14 +410,15 @@ void apply_mask(HWND hwnd)
     if (!d || !d->widget) return;
     d->mask_scheduled = false;
     if (!d->has_key) {
-        if (!d->last_mask.isNull()) d->widget->clearMask();
+        if (!d->last_mask.isNull() && QGuiApplication::platformName() != QLatin1String("offscreen")) d->widget->clearMask();
         d->last_mask = QImage();
         return;
     }
     QImage mask = build_mask(*d);
     if (mask == d->last_mask) return;
     d->last_mask = mask;
-    d->widget->setMask(QBitmap::fromImage(mask));
+    // The offscreen platform of the tests has no window shapes; the mask is kept for them all the same.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) d->widget->setMask(QBitmap::fromImage(mask));
 }
 
 void schedule_mask(WinData* d)
@@ -672,7 +678,7 @@ public:
         SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(d->rect.width(), d->rect.height()));
         SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(d->rect.x(), d->rect.y()));
         if (d->top && (style_of(hwnd) & WS_VISIBLE)) {
-            set_style_bits(hwnd, WS_VISIBLE, false);
+            winport::set_window_style_bits(hwnd, WS_VISIBLE, false);
             ShowWindow(hwnd, SW_SHOW);
         } else if (!d->top && visible(hwnd)) {
             invalidate(hwnd, QRegion(QRect(QPoint(0, 0), d->rect.size())), true);
@@ -942,6 +948,15 @@ const QImage* backing_image(HWND top)
 {
     WinData* d = wd(top);
     return d && d->top ? &d->backing : nullptr;
+}
+
+std::optional<QRegion> window_shape(HWND top)
+{
+    WinData* d = wd(top);
+    if (!d || !d->top || !d->widget) return std::nullopt;
+    if (d->mask_scheduled) apply_mask(top);
+    if (d->last_mask.isNull()) return std::nullopt;
+    return QRegion(QBitmap::fromImage(d->last_mask));
 }
 
 std::vector<HWND> top_levels_in_z_order(bool visible_only)
@@ -1325,7 +1340,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd)
                     cmd == SW_FORCEMINIMIZE;
     if (show != was) SendMessageW(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     if (!IsWindow(hwnd)) return was;
-    set_style_bits(hwnd, WS_VISIBLE, show);
+    winport::set_window_style_bits(hwnd, WS_VISIBLE, show);
     if (d->top) {
         if (!show) {
             if (d->widget && d->gui) d->widget->hide();
@@ -1341,9 +1356,10 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd)
             return was;
         }
         bool restoring = cmd == SW_RESTORE || cmd == SW_SHOWNORMAL || cmd == SW_SHOWDEFAULT;
-        if (minimise != d->iconic && (minimise || restoring)) {
+        bool size_changed = minimise != d->iconic && (minimise || restoring);
+        if (size_changed) {
             d->iconic = minimise;
-            set_style_bits(hwnd, WS_MINIMIZE, minimise);
+            winport::set_window_style_bits(hwnd, WS_MINIMIZE, minimise);
         }
         if (d->widget && d->gui) {
             set_owner_link(d);
@@ -1353,13 +1369,21 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd)
                 d->widget->showNormal();
             else
                 d->widget->show();
+            sync_control_widgets(hwnd);
         }
+        // Windows tells the window that it was minimised or restored (the window manager's own changes
+        // arrive through changeEvent, which then finds the state already taken).
+        if (size_changed)
+            SendMessageW(hwnd, WM_SIZE, d->iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
+                         d->iconic ? 0 : MAKELPARAM(d->rect.width(), d->rect.height()));
+        if (!IsWindow(hwnd)) return was;
         raise_in_z(hwnd);
         if (!was || restoring) invalidate(hwnd, QRegion(QRect(QPoint(0, 0), d->rect.size())), true);
         if (cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE && !d->iconic)
             SetActiveWindow(hwnd);
     } else {
         if (d->widget && d->gui) d->widget->setVisible(show && really_visible(parent_of(hwnd)));
+        sync_control_widgets(hwnd);
         if (!show && g_focus == hwnd) g_focus = nullptr;
         HWND parent = parent_of(hwnd);
         if (parent && show != was) invalidate(parent, QRegion(d->rect), true);
@@ -1386,7 +1410,7 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable)
     }
     bool was_disabled = style_of(hwnd) & WS_DISABLED;
     if (was_disabled == !enable) return was_disabled ? TRUE : FALSE;
-    set_style_bits(hwnd, WS_DISABLED, !enable);
+    winport::set_window_style_bits(hwnd, WS_DISABLED, !enable);
     if (!enable) {
         if (g_focus && (g_focus == hwnd || IsChild(hwnd, g_focus))) g_focus = nullptr;
         if (g_capture == hwnd) ReleaseCapture();
@@ -1519,8 +1543,12 @@ BOOL WINAPI SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE, DWORD flag
         SetLastError(d ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    bool had_key = d->has_key;
+    COLORREF old_key = d->key;
     d->has_key = flags & LWA_COLORKEY;
     d->key = key & 0xFFFFFF;
+    // What was painted before was stretched without regard to the key: paint it again.
+    if (d->has_key && (!had_key || old_key != d->key)) invalidate(hwnd, QRegion(QRect(QPoint(0, 0), d->rect.size())), true);
     if (d->widget && d->gui) {
         d->widget->setAttribute(Qt::WA_TranslucentBackground, false);
         schedule_mask(d);

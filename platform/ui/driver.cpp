@@ -16,6 +16,7 @@ namespace winport::ui {
 namespace {
 
 bool g_active = false;
+bool g_tray_available = true;
 std::deque<std::function<void()>> g_steps;
 std::deque<int> g_box_answers;
 std::deque<std::optional<std::u16string>> g_file_answers;
@@ -44,6 +45,7 @@ int default_button(UINT type)
 }  // namespace
 
 bool driver_active() { return g_active; }
+bool driver_tray_available() { return g_tray_available; }
 
 bool driver_run_idle_step()
 {
@@ -115,6 +117,7 @@ void init()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     g_active = true;
+    g_tray_available = true;
     set_screen_size_override(QSize(1920, 1080));
     ensure_gui_thread();
     g_steps.clear();
@@ -227,6 +230,8 @@ void clear_records()
     g_shell.clear();
 }
 
+void set_tray_available(bool available) { g_tray_available = available; }
+
 bool tray_icon_shown(HWND hwnd, UINT id)
 {
     for (const TrayIconRecord& r : tray_icons())
@@ -267,6 +272,14 @@ COLORREF pixel(HWND hwnd, int x, int y)
     QImage img = capture_window(hwnd);
     if (img.isNull() || !img.rect().contains(x, y)) return CLR_INVALID;
     return gdi::to_colorref(img.pixel(x, y));
+}
+
+bool in_window_shape(HWND hwnd, int x, int y)
+{
+    if (!IsWindow(hwnd)) return false;
+    std::optional<QRegion> shape = window_shape(hwnd);
+    if (!shape) return QRect(QPoint(0, 0), client_screen_rect(hwnd).size()).contains(x, y);
+    return shape->contains(QPoint(x, y));
 }
 
 HWND window_at_screen(int x, int y) { return top_level_at(QPoint(x, y)); }

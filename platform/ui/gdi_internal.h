@@ -33,6 +33,11 @@ public:
     virtual std::optional<QRegion> clip() const { return std::nullopt; }
     // Called after a drawing call changed pixels inside `image_rect` (image coordinates, already clipped).
     virtual void changed(const QRect& image_rect) { (void)image_rect; }
+    // The colour key of the layered window the surface shows, if it has one. A smoothed (HALFTONE) stretch
+    // onto such a surface keeps the keyed areas exact: every pixel the key-coloured source pixels would blend
+    // into takes its nearest source pixel instead, so the key region is the nearest-scaled one and no
+    // key-tinted fringe is left around it.
+    virtual std::optional<COLORREF> color_key() const { return std::nullopt; }
 };
 
 // A window-style DC (GetObjectType OBJ_DC) over a surface. Release it with DeleteDC.

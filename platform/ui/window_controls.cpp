@@ -316,6 +316,41 @@ LRESULT CALLBACK button_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     }
 }
 
+// What SetScrollInfo stores: the system scroll bar's own state, and a window's own bars.
+int store_scroll_info(HWND hwnd, int bar, const SCROLLINFO& info)
+{
+    std::lock_guard<std::mutex> g(g_scroll_mu);
+    SCROLLINFO& s = g_scroll[{hwnd, bar}];
+    s.cbSize = sizeof(SCROLLINFO);
+    if (info.fMask & SIF_RANGE) {
+        s.nMin = info.nMin;
+        s.nMax = info.nMax;
+    }
+    if (info.fMask & SIF_PAGE) s.nPage = info.nPage;
+    if (info.fMask & SIF_POS) s.nPos = info.nPos;
+    // Windows keeps the page within the range and the position within what the page leaves.
+    UINT span = static_cast<UINT>(std::max(0, s.nMax - s.nMin + 1));
+    if (s.nPage > span) s.nPage = span;
+    int top = s.nMax - std::max<int>(static_cast<int>(s.nPage) - 1, 0);
+    s.nPos = std::max(s.nMin, std::min(s.nPos, top));
+    return s.nPos;
+}
+
+void read_scroll_info(HWND hwnd, int bar, SCROLLINFO& info)
+{
+    std::lock_guard<std::mutex> g(g_scroll_mu);
+    auto it = g_scroll.find({hwnd, bar});
+    SCROLLINFO s{};
+    if (it != g_scroll.end()) s = it->second;
+    if (info.fMask & SIF_RANGE) {
+        info.nMin = s.nMin;
+        info.nMax = s.nMax;
+    }
+    if (info.fMask & SIF_PAGE) info.nPage = s.nPage;
+    if (info.fMask & SIF_POS) info.nPos = s.nPos;
+    if (info.fMask & SIF_TRACKPOS) info.nTrackPos = s.nTrackPos;
+}
+
 LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_NCDESTROY) {
@@ -323,6 +358,24 @@ LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         for (int bar = SB_HORZ; bar <= SB_CTL; ++bar) g_scroll.erase({hwnd, bar});
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// The system scroll bar keeps the scroll information it is sent (a subclass may answer these itself).
+LRESULT CALLBACK scrollbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case SBM_SETSCROLLINFO: {
+        if (!lp) return 0;
+        int pos = store_scroll_info(hwnd, SB_CTL, *reinterpret_cast<const SCROLLINFO*>(lp));
+        if (wp) InvalidateRect(hwnd, nullptr, TRUE);
+        return pos;
+    }
+    case SBM_GETSCROLLINFO:
+        if (!lp) return FALSE;
+        read_scroll_info(hwnd, SB_CTL, *reinterpret_cast<SCROLLINFO*>(lp));
+        return TRUE;
+    default: return plain_proc(hwnd, msg, wp, lp);
+    }
 }
 
 class EditFocusFilter : public QObject {
@@ -349,7 +402,7 @@ void register_builtin_classes()
         UINT style;
     };
     const Row kClasses[] = {
-        {u"EDIT", edit_proc, CS_DBLCLKS},         {u"SCROLLBAR", plain_proc, CS_DBLCLKS},
+        {u"EDIT", edit_proc, CS_DBLCLKS},         {u"SCROLLBAR", scrollbar_proc, CS_DBLCLKS},
         {u"STATIC", static_proc, 0},              {u"BUTTON", button_proc, CS_DBLCLKS},
         {u"tooltips_class32", plain_proc, 0},
     };
@@ -478,24 +531,10 @@ int WINAPI SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw)
         SetLastError(info ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
         return 0;
     }
-    int pos;
-    {
-        std::lock_guard<std::mutex> g(g_scroll_mu);
-        SCROLLINFO& s = g_scroll[{hwnd, bar}];
-        s.cbSize = sizeof(SCROLLINFO);
-        if (info->fMask & SIF_RANGE) {
-            s.nMin = info->nMin;
-            s.nMax = info->nMax;
-        }
-        if (info->fMask & SIF_PAGE) s.nPage = info->nPage;
-        if (info->fMask & SIF_POS) s.nPos = info->nPos;
-        // Windows keeps the page within the range and the position within what the page leaves.
-        UINT span = static_cast<UINT>(std::max(0, s.nMax - s.nMin + 1));
-        if (s.nPage > span) s.nPage = span;
-        int top = s.nMax - std::max<int>(static_cast<int>(s.nPage) - 1, 0);
-        s.nPos = std::max(s.nMin, std::min(s.nPos, top));
-        pos = s.nPos;
-    }
+    // A scroll-bar control is told with SBM_SETSCROLLINFO, so that a subclass can keep its own state.
+    if (bar == SB_CTL)
+        return static_cast<int>(SendMessageW(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
+    int pos = store_scroll_info(hwnd, bar, *info);
     if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
     return pos;
 }
@@ -503,17 +542,8 @@ int WINAPI SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw)
 BOOL WINAPI GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info)
 {
     if (!info || !IsWindow(hwnd)) return FALSE;
-    std::lock_guard<std::mutex> g(g_scroll_mu);
-    auto it = g_scroll.find({hwnd, bar});
-    SCROLLINFO s{};
-    if (it != g_scroll.end()) s = it->second;
-    if (info->fMask & SIF_RANGE) {
-        info->nMin = s.nMin;
-        info->nMax = s.nMax;
-    }
-    if (info->fMask & SIF_PAGE) info->nPage = s.nPage;
-    if (info->fMask & SIF_POS) info->nPos = s.nPos;
-    if (info->fMask & SIF_TRACKPOS) info->nTrackPos = s.nTrackPos;
+    if (bar == SB_CTL) return SendMessageW(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) ? TRUE : FALSE;
+    read_scroll_info(hwnd, bar, *info);
     return TRUE;
 }
 

@@ -324,24 +324,23 @@ BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)
         TrayEntry e;
         e.record = TrayIconRecord{data->hWnd, data->uID, (data->uFlags & NIF_MESSAGE) ? data->uCallbackMessage : 0,
                                   (data->uFlags & NIF_TIP) ? std::u16string(data->szTip) : std::u16string()};
-        if (!driver_active()) {
-            ensure_gui_thread();
-            if (QSystemTrayIcon::isSystemTrayAvailable()) {
-                e.icon = std::make_unique<QSystemTrayIcon>(program_icon());
-                e.icon->setToolTip(to_qstring(e.record.tip));
-                TrayIconRecord rec = e.record;
-                QObject::connect(e.icon.get(), &QSystemTrayIcon::activated, [rec](QSystemTrayIcon::ActivationReason r) {
-                    if (!rec.callback) return;
-                    LPARAM what = r == QSystemTrayIcon::DoubleClick ? WM_LBUTTONDBLCLK
-                                  : r == QSystemTrayIcon::Context   ? WM_RBUTTONUP
-                                                                    : WM_LBUTTONUP;
-                    PostMessageW(rec.hwnd, rec.callback, rec.id, what);
-                });
-                e.icon->show();
-            } else {
-                // No notification area: hiding the window must not lose it.
-                set_tray_fallback(data->hWnd, e.record.callback, data->uID, true);
-            }
+        bool tray_exists = driver_active() ? driver_tray_available()
+                                           : (ensure_gui_thread(), QSystemTrayIcon::isSystemTrayAvailable());
+        if (tray_exists && !driver_active()) {
+            e.icon = std::make_unique<QSystemTrayIcon>(program_icon());
+            e.icon->setToolTip(to_qstring(e.record.tip));
+            TrayIconRecord rec = e.record;
+            QObject::connect(e.icon.get(), &QSystemTrayIcon::activated, [rec](QSystemTrayIcon::ActivationReason r) {
+                if (!rec.callback) return;
+                LPARAM what = r == QSystemTrayIcon::DoubleClick ? WM_LBUTTONDBLCLK
+                              : r == QSystemTrayIcon::Context   ? WM_RBUTTONUP
+                                                                : WM_LBUTTONUP;
+                PostMessageW(rec.hwnd, rec.callback, rec.id, what);
+            });
+            e.icon->show();
+        } else if (!tray_exists) {
+            // No notification area: hiding the window must not lose it.
+            set_tray_fallback(data->hWnd, e.record.callback, data->uID, true);
         }
         g_tray.push_back(std::move(e));
         return TRUE;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -46,6 +47,8 @@ std::vector<HWND> top_levels_in_z_order(bool visible_only);
 QImage capture_window(HWND hwnd);
 // The backing image of a top-level window (nullptr for children and unknown windows).
 const QImage* backing_image(HWND top);
+// The shape given to Qt for a colour-keyed top-level window (client coordinates); nullopt when it has none.
+std::optional<QRegion> window_shape(HWND top);
 // The Qt widget that shows a window (top-level or control), or nullptr.
 QWidget* window_widget(HWND hwnd);
 // Screen rectangle of a window's client area.
@@ -82,6 +85,7 @@ int driver_message_box(const MessageBoxRecord& box);                 // result g
 std::optional<std::u16string> driver_file_dialog(bool open, const std::u16string& filter);  // nullopt: cancel
 std::optional<COLORREF> driver_color_dialog(COLORREF initial);       // nullopt: cancel
 UINT_PTR driver_popup_menu(const std::vector<MenuItemRecord>& items, POINT at);  // 0: dismissed
+bool driver_tray_available();  // the driver's setting: whether a notification area exists
 void driver_shell_execute(const std::u16string& verb, const std::u16string& file);
 
 // The dialogs the MFC classes show: Qt's, or the driver's answer. filter is MFC's "name|pattern|...||".

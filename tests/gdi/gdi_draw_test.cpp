@@ -4,6 +4,9 @@
 
 #include <QImage>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -244,6 +247,80 @@ TEST(GdiSurface, DrawsAtTheOriginInsideTheClip)
     EXPECT_TRUE(winport::gdi::dc_image(dc) == &surface->pixels);
     DeleteObject(red);
     DeleteDC(dc);
+}
+
+// A layered window's surface with a colour key.
+class KeyedSurface : public winport::gdi::Surface {
+public:
+    KeyedSurface(int width, int height, std::optional<COLORREF> key) : pixels(width, height, QImage::Format_RGB32), key_(key)
+    {
+        pixels.fill(qRgb(255, 255, 255));
+    }
+    QImage pixels;
+    QImage* image() override { return &pixels; }
+    std::optional<COLORREF> color_key() const override { return key_; }
+
+private:
+    std::optional<COLORREF> key_;
+};
+
+// A smoothed stretch onto a colour-keyed window keeps the key region exactly the nearest-scaled one and
+// blends no key into the picture: with a picture free of blue, every pixel is either exactly the key or
+// has no blue at all (a key-tinted fringe would show some).
+TEST(GdiBlit, HalftoneOntoAColourKeyLeavesNoFringe)
+{
+    constexpr int W = 40, H = 30;
+    MemDc picture(W, H, kBlue);  // the key all around
+    auto fill = [&](int l, int t, int r, int b, COLORREF c) {
+        HBRUSH br = CreateSolidBrush(c);
+        RECT rc{l, t, r, b};
+        FillRect(picture.dc(), &rc, br);
+        DeleteObject(br);
+    };
+    fill(3, 3, W - 3, H - 3, RGB(200, 60, 0));     // the body
+    fill(3, 14, W - 3, 20, RGB(40, 180, 0));       // a band in a second colour, touching the key at both ends
+    fill(12, 9, 19, 16, kBlue);                    // a hole through body and band
+    for (int i = 0; i < 8; ++i) fill(25 + i, 5, 26 + i, 6 + i, kBlue);  // a staircase edge
+
+    struct Case {
+        const char* name;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"1.5", 60, 45},
+        {"2", 80, 60},
+        {"1.25", 50, 37},
+        {"0.75: shrinking", 30, 22},
+        {"wider only", 52, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemDc nearest(c.width, c.height);
+        SetStretchBltMode(nearest.dc(), COLORONCOLOR);
+        ASSERT_TRUE(StretchBlt(nearest.dc(), 0, 0, c.width, c.height, picture.dc(), 0, 0, W, H, SRCCOPY));
+
+        auto keyed = std::make_shared<KeyedSurface>(c.width, c.height, kBlue);
+        auto plain = std::make_shared<KeyedSurface>(c.width, c.height, std::nullopt);
+        for (auto& surface : {keyed, plain}) {
+            HDC dc = winport::gdi::create_dc(surface);
+            SetStretchBltMode(dc, HALFTONE);
+            ASSERT_TRUE(StretchBlt(dc, 0, 0, c.width, c.height, picture.dc(), 0, 0, W, H, SRCCOPY));
+            DeleteDC(dc);
+        }
+        int fringe = 0, plain_fringe = 0, wrong_key = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                QRgb p = keyed->pixels.pixel(x, y);
+                bool is_key = (p & 0xFFFFFF) == 0x0000FF;
+                if (is_key != (nearest.at(x, y) == kBlue)) ++wrong_key;
+                if (!is_key && qBlue(p) != 0) ++fringe;
+                QRgb q = plain->pixels.pixel(x, y);
+                if ((q & 0xFFFFFF) != 0x0000FF && qBlue(q) != 0) ++plain_fringe;
+            }
+        EXPECT_EQ(wrong_key, 0) << "the key region differs from the nearest-scaled one";
+        EXPECT_EQ(fringe, 0) << "pixels blended with the key";
+        EXPECT_GT(plain_fringe, 0) << "without a key the stretch is smooth everywhere";
+    }
 }
 
 }  // namespace

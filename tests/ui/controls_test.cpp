@@ -1,0 +1,417 @@
+// Controls and common dialogs through the test driver: the EDIT control and its notifications and colours,
+// scroll information and WM_VSCROLL, popup menus, the file and colour dialogs and message boxes.
+#include "ui_test_dialog.h"
+
+#include "window_internal.h"
+
+#include <winport_driver.h>
+
+#include <QPalette>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace drv = winport::driver;
+
+namespace {
+
+class UiControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override { start_ui_test(); }
+    void TearDown() override { finish_ui_test(); }
+};
+
+const AFX_DLGTEMPLATE kPlainDialog = {WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 100, u"plain", nullptr, 0};
+
+const AFX_DLGITEM kEditItems[] = {
+    {u"EDIT", u"", kEdit, WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 10, 10, 100, 20},
+    {u"EDIT", u"fixed", kReadOnlyEdit, WS_VISIBLE | ES_READONLY, 0, 10, 40, 100, 20},
+};
+const AFX_DLGTEMPLATE kEditDialog = {WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 100, u"edits", kEditItems, 2};
+
+std::u16string item_text(HWND dlg, int id)
+{
+    WCHAR buf[64] = {};
+    GetDlgItemTextW(dlg, id, buf, 64);
+    return buf;
+}
+
+// Text in and out, the read-only edit refusing typing, and the notifications each step sends to the
+// parent's ON_EN_* handlers, in order.
+TEST_F(UiControlsTest, EditTextFocusAndNotifications)
+{
+    CTestDialog dlg(kEditDialog);
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> act;
+        std::vector<Note> notes;
+        std::u16string edit, read_only;  // texts afterwards
+    };
+    const Case cases[] = {
+        {"set text", [](HWND d) { SetDlgItemTextW(d, kEdit, u"키보드"); },
+         {{kEdit, EN_CHANGE}}, u"키보드", u"fixed"},
+        {"set text of the read-only edit", [](HWND d) { SetDlgItemTextW(d, kReadOnlyEdit, u"shown"); },
+         {{kReadOnlyEdit, EN_CHANGE}}, u"키보드", u"shown"},
+        {"focus", [](HWND d) { ::SetFocus(GetDlgItem(d, kEdit)); }, {{kEdit, EN_SETFOCUS}}, u"키보드", u"shown"},
+        {"click into the other edit", [](HWND d) { drv::click(d, 50, 50); },
+         {{kEdit, EN_KILLFOCUS}, {kReadOnlyEdit, EN_SETFOCUS}}, u"키보드", u"shown"},
+        {"typing into the read-only edit", [](HWND) { drv::key('X'); }, {}, u"키보드", u"shown"},
+        {"click back", [](HWND d) { drv::click(d, 50, 20); },
+         {{kReadOnlyEdit, EN_KILLFOCUS}, {kEdit, EN_SETFOCUS}}, u"키보드", u"shown"},
+        {"typing at the end",
+         [](HWND d) {
+             SendDlgItemMessageW(d, kEdit, EM_SETSEL, 0, -1);
+             SendDlgItemMessageW(d, kEdit, EM_SETSEL, static_cast<WPARAM>(-1), 0);
+             SendDlgItemMessageW(d, kEdit, EM_SETSEL, 3, 3);
+             drv::key('A');
+             drv::key('1');
+         },
+         {{kEdit, EN_CHANGE}, {kEdit, EN_CHANGE}}, u"키보드a1", u"shown"},
+        {"read-only set by message", [](HWND d) {
+             SendDlgItemMessageW(d, kEdit, EM_SETREADONLY, TRUE, 0);
+             drv::key('B');
+         }, {}, u"키보드a1", u"shown"},
+    };
+    drv::step([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            dlg.m_notes.clear();
+            c.act(dlg.m_hWnd);
+            drv::run_until_idle();
+            EXPECT_EQ(dlg.m_notes, c.notes);
+            EXPECT_EQ(item_text(dlg.m_hWnd, kEdit), c.edit);
+            EXPECT_EQ(item_text(dlg.m_hWnd, kReadOnlyEdit), c.read_only);
+        }
+        EXPECT_EQ(GetWindowTextLengthW(GetDlgItem(dlg.m_hWnd, kEdit)), 5);
+    });
+    drv::step([&] { drv::key(VK_ESCAPE); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// The parent colours an edit with WM_CTLCOLOREDIT, a read-only one with WM_CTLCOLORSTATIC: the brush fills
+// the field and the text colour is the one set on the DC.
+TEST_F(UiControlsTest, EditColoursComeFromTheParent)
+{
+    CTestDialog dlg(kEditDialog);
+    drv::step([&] {
+        EXPECT_NE(std::find(dlg.m_ctlColors.begin(), dlg.m_ctlColors.end(), UINT(CTLCOLOR_EDIT)), dlg.m_ctlColors.end());
+        EXPECT_NE(std::find(dlg.m_ctlColors.begin(), dlg.m_ctlColors.end(), UINT(CTLCOLOR_STATIC)), dlg.m_ctlColors.end());
+        struct Case {
+            const char* name;
+            UINT id;
+            POINT blank;  // a dialog point inside the field where no text is
+            COLORREF back, text;
+        };
+        const Case cases[] = {
+            {"edit", kEdit, {100, 20}, RGB(10, 20, 120), dlg.m_editText},
+            {"read-only edit", kReadOnlyEdit, {100, 50}, RGB(120, 20, 10), dlg.m_readOnlyText},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(drv::pixel(dlg.m_hWnd, c.blank.x, c.blank.y), c.back);
+            QWidget* w = winport::ui::window_widget(GetDlgItem(dlg.m_hWnd, c.id));
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->palette().color(QPalette::Text).rgb() & 0xFFFFFF,
+                      qRgb(GetRValue(c.text), GetGValue(c.text), GetBValue(c.text)) & 0xFFFFFF);
+        }
+    });
+    drv::step([&] { drv::key(VK_ESCAPE); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// A scroll bar that keeps its own scroll information, as a skinned bar does: SetScrollInfo and GetScrollInfo
+// reach it as SBM_SETSCROLLINFO/SBM_GETSCROLLINFO, and its clicks become WM_VSCROLL to its parent.
+class CSelfBar : public CScrollBar {
+public:
+    SCROLLINFO m_info{sizeof(SCROLLINFO), 0, 0, 0, 0, 0, -1};
+    int m_sets = 0;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == SBM_SETSCROLLINFO) {
+            auto* si = reinterpret_cast<const SCROLLINFO*>(lp);
+            ++m_sets;
+            if (si->fMask & SIF_RANGE) m_info.nMin = si->nMin, m_info.nMax = si->nMax;
+            if (si->fMask & SIF_PAGE) m_info.nPage = si->nPage;
+            if (si->fMask & SIF_POS) m_info.nPos = si->nPos;
+            return 1;
+        }
+        if (msg == SBM_GETSCROLLINFO) {
+            auto* si = reinterpret_cast<SCROLLINFO*>(lp);
+            UINT mask = si->fMask;
+            *si = m_info;
+            si->fMask = mask;
+            return 1;
+        }
+        return CScrollBar::WindowProc(msg, wp, lp);
+    }
+    // Arrows at both ends, the thumb between: line up, line down, or a track position.
+    afx_msg void OnLButtonDown(UINT, CPoint p)
+    {
+        CRect r;
+        GetClientRect(&r);
+        WORD code = p.y < 17 ? SB_LINEUP : p.y >= r.bottom - 17 ? SB_LINEDOWN : SB_THUMBTRACK;
+        WORD pos = code == SB_THUMBTRACK ? static_cast<WORD>(p.y) : 0;
+        GetParent()->SendMessage(WM_VSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(m_hWnd));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfBar, CScrollBar)
+    ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+const AFX_DLGITEM kBarItems[] = {
+    {u"SCROLLBAR", nullptr, kScrollBar, WS_VISIBLE | SBS_VERT, 0, 150, 10, 17, 80},
+    {u"SCROLLBAR", nullptr, kSkinBar, WS_VISIBLE | SBS_VERT, 0, 175, 10, 17, 80},
+};
+const AFX_DLGTEMPLATE kBarDialog = {WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 100, u"bars", kBarItems, 2};
+
+// The system bar keeps the page inside the range and the position inside what the page leaves.
+TEST_F(UiControlsTest, ScrollInfoIsClamped)
+{
+    struct Case {
+        const char* name;
+        UINT mask;
+        int min, max;
+        UINT page;
+        int pos;
+        int want_min, want_max;
+        UINT want_page;
+        int want_pos;
+    };
+    const Case cases[] = {
+        {"inside", SIF_ALL, 0, 99, 10, 40, 0, 99, 10, 40},
+        {"position past what the page leaves", SIF_ALL, 0, 99, 10, 95, 0, 99, 10, 90},
+        {"position below the minimum", SIF_ALL, 10, 20, 0, -5, 10, 20, 0, 10},
+        {"page larger than the range", SIF_ALL, 0, 9, 50, 3, 0, 9, 10, 0},
+        {"position only, kept by the earlier range", SIF_POS, 0, 0, 0, 7, 0, 9, 10, 0},
+        {"range shrinks under the position", SIF_RANGE, 0, 4, 0, 0, 0, 4, 5, 0},
+        {"empty range", SIF_RANGE | SIF_POS, 5, 4, 0, 9, 5, 4, 0, 5},
+    };
+    CTestDialog dlg(kBarDialog);
+    CScrollBar bar;
+    dlg.m_onInit = [&](CTestDialog& d) { bar.SubclassDlgItem(kScrollBar, &d); };
+    drv::step([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCROLLINFO in{sizeof(SCROLLINFO), c.mask, c.min, c.max, c.page, c.pos, 0};
+            EXPECT_EQ(::SetScrollInfo(bar.m_hWnd, SB_CTL, &in, TRUE), c.want_pos);
+            SCROLLINFO out{};
+            ASSERT_TRUE(bar.GetScrollInfo(&out, SIF_ALL));
+            EXPECT_EQ(out.nMin, c.want_min);
+            EXPECT_EQ(out.nMax, c.want_max);
+            EXPECT_EQ(out.nPage, c.want_page);
+            EXPECT_EQ(out.nPos, c.want_pos);
+            EXPECT_EQ(bar.GetScrollPos(), c.want_pos);
+        }
+    });
+    drv::step([&] { drv::key(VK_ESCAPE); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(UiControlsTest, ScrollBarWithItsOwnInformationAndClicks)
+{
+    CTestDialog dlg(kBarDialog);
+    CSelfBar bar;
+    dlg.m_onInit = [&](CTestDialog& d) { bar.SubclassDlgItem(kSkinBar, &d); };
+    drv::step([&] {
+        // Nothing is clamped: the bar answers itself and the system's state is not used.
+        SCROLLINFO in{sizeof(SCROLLINFO), SIF_ALL, 0, 9, 50, 30, 0};
+        EXPECT_EQ(::SetScrollInfo(bar.m_hWnd, SB_CTL, &in, FALSE), 1);
+        EXPECT_EQ(bar.m_sets, 1);
+        SCROLLINFO out{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+        ASSERT_TRUE(::GetScrollInfo(bar.m_hWnd, SB_CTL, &out));
+        EXPECT_EQ(out.nPage, 50u);
+        EXPECT_EQ(out.nPos, 30);
+        EXPECT_EQ(out.nTrackPos, -1);
+        EXPECT_EQ(out.fMask, UINT(SIF_ALL));
+        bar.SetScrollPos(4);
+        EXPECT_EQ(bar.m_info.nPos, 4);
+        EXPECT_EQ(bar.m_sets, 2);
+        drv::click(bar.m_hWnd, 8, 5);
+        drv::click(bar.m_hWnd, 8, 75);
+        drv::click(bar.m_hWnd, 8, 40);
+    });
+    drv::step([&] {
+        std::vector<Scroll> want = {{SB_LINEUP, 0, &bar}, {SB_LINEDOWN, 0, &bar}, {SB_THUMBTRACK, 40, &bar}};
+        EXPECT_EQ(dlg.m_scrolls, want);
+    });
+    drv::step([&] { drv::key(VK_ESCAPE); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// TrackPopupMenu answered by the driver: TPM_RETURNCMD gives the command back and posts nothing; without
+// it the command reaches the owner's ON_COMMAND handler; a dismissed menu does neither.
+TEST_F(UiControlsTest, PopupMenuCommands)
+{
+    struct Case {
+        const char* name;
+        UINT flags;
+        UINT_PTR answer;
+        BOOL result;
+        std::vector<Note> notes;
+    };
+    const Case cases[] = {
+        {"returned", TPM_RETURNCMD | TPM_LEFTALIGN, kCmdFirst + 1, BOOL(kCmdFirst + 1), {}},
+        {"sent to the owner", TPM_LEFTALIGN, kCmdFirst + 2, TRUE, {{kCmdFirst + 2, 0}}},
+        {"dismissed", TPM_LEFTALIGN, 0, FALSE, {}},
+        {"dismissed, returning", TPM_RETURNCMD, 0, 0, {}},
+        {"no notification", TPM_NONOTIFY, kCmdFirst, TRUE, {}},
+    };
+    CTestDialog dlg(kPlainDialog);
+    drv::step([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            dlg.m_notes.clear();
+            CMenu menu;
+            ASSERT_TRUE(menu.CreatePopupMenu());
+            menu.AppendMenu(MF_STRING, kCmdFirst, u"복사");
+            menu.AppendMenu(MF_SEPARATOR);
+            menu.AppendMenu(MF_STRING | MF_GRAYED, kCmdFirst + 1, u"Paste");
+            menu.AppendMenu(MF_STRING | MF_CHECKED, kCmdFirst + 2, u"Keep");
+            EXPECT_EQ(menu.GetMenuItemCount(), 4u);
+            drv::answer_popup_menu(c.answer);
+            EXPECT_EQ(menu.TrackPopupMenu(c.flags, 300, 200, &dlg), c.result);
+            drv::run_until_idle();
+            EXPECT_EQ(dlg.m_notes, c.notes);
+            POINT at{};
+            auto items = drv::last_popup_menu(&at);
+            ASSERT_EQ(items.size(), 4u);
+            EXPECT_EQ(items[0].text, u"복사");
+            EXPECT_TRUE(items[1].flags & MF_SEPARATOR);
+            EXPECT_TRUE(items[2].flags & MF_GRAYED);
+            EXPECT_TRUE(items[3].flags & MF_CHECKED);
+            EXPECT_EQ(at.x, 300);
+            EXPECT_EQ(at.y, 200);
+        }
+        // A destroyed menu is refused.
+        HMENU h = CreatePopupMenu();
+        DestroyMenu(h);
+        SetLastError(0);
+        EXPECT_FALSE(TrackPopupMenu(h, 0, 0, 0, 0, dlg.m_hWnd, nullptr));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_MENU_HANDLE));
+    });
+    drv::step([&] { drv::key(VK_ESCAPE); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// The file dialog answered by the driver: the chosen path, the default extension added to a saved name
+// without one, and Cancel.
+TEST_F(UiControlsTest, FileDialog)
+{
+    struct Case {
+        const char* name;
+        BOOL open;
+        const char16_t* def_ext;
+        std::optional<std::u16string> answer;
+        INT_PTR result;
+        std::u16string path, name_part, ext, title, folder;
+    };
+    const Case cases[] = {
+        {"open", TRUE, u"pro", u"/tmp/p/my keys.pro", IDOK, u"/tmp/p/my keys.pro", u"my keys.pro", u"pro", u"my keys", u"/tmp/p"},
+        {"save adds the extension", FALSE, u"pro", u"/tmp/p/키보드", IDOK, u"/tmp/p/키보드.pro", u"키보드.pro", u"pro", u"키보드", u"/tmp/p"},
+        {"save keeps a given extension", FALSE, u"pro", u"/tmp/p/a.txt", IDOK, u"/tmp/p/a.txt", u"a.txt", u"txt", u"a", u"/tmp/p"},
+        {"cancel", TRUE, u"pro", std::nullopt, IDCANCEL, u"", u"", u"", u"", u""},
+    };
+    const char16_t* filter = u"pro(*.pro)|*.pro|All Files(*.*)|*.*||";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drv::clear_records();
+        if (c.answer)
+            drv::answer_file_dialog(*c.answer);
+        else
+            drv::cancel_file_dialog();
+        CFileDialog dlg(c.open, c.def_ext, nullptr, OFN_HIDEREADONLY, filter);
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        EXPECT_EQ(std::u16string(dlg.GetPathName().GetString()), c.path);
+        EXPECT_EQ(std::u16string(dlg.GetFileName().GetString()), c.name_part);
+        EXPECT_EQ(std::u16string(dlg.GetFileExt().GetString()), c.ext);
+        EXPECT_EQ(std::u16string(dlg.GetFileTitle().GetString()), c.title);
+        EXPECT_EQ(std::u16string(dlg.GetFolderPath().GetString()), c.folder);
+        ASSERT_EQ(drv::file_dialogs().size(), 1u);
+        EXPECT_EQ(drv::file_dialogs()[0].open, c.open != FALSE);
+        EXPECT_EQ(drv::file_dialogs()[0].filter, filter);
+    }
+    // Nothing queued: the user cancels.
+    CFileDialog dlg(TRUE);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(UiControlsTest, ColorDialog)
+{
+    struct Case {
+        const char* name;
+        std::optional<COLORREF> answer;
+        INT_PTR result;
+        COLORREF color;
+    };
+    const Case cases[] = {
+        {"chosen", RGB(12, 34, 56), IDOK, RGB(12, 34, 56)},
+        {"cancel keeps the initial colour", std::nullopt, IDCANCEL, RGB(200, 100, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.answer)
+            drv::answer_color_dialog(*c.answer);
+        else
+            drv::cancel_color_dialog();
+        CColorDialog dlg(RGB(200, 100, 0), CC_FULLOPEN);
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        EXPECT_EQ(dlg.GetColor(), c.color);
+    }
+}
+
+// AfxMessageBox: the application's name as caption, the style as given, the default button (or the queued
+// answer) as result, the active dialog as owner.
+TEST_F(UiControlsTest, MessageBoxes)
+{
+    struct Case {
+        const char* name;
+        UINT type;
+        std::optional<int> answer;
+        int result;
+    };
+    const Case cases[] = {
+        {"ok", MB_OK, std::nullopt, IDOK},
+        {"yes/no", MB_YESNO | MB_ICONQUESTION, std::nullopt, IDYES},
+        {"yes/no, second default", MB_YESNO | MB_DEFBUTTON2, std::nullopt, IDNO},
+        {"yes/no/cancel, third default", MB_YESNOCANCEL | MB_DEFBUTTON3, std::nullopt, IDCANCEL},
+        {"ok/cancel answered", MB_OKCANCEL | MB_ICONEXCLAMATION, IDCANCEL, IDCANCEL},
+        {"retry/cancel", MB_RETRYCANCEL | MB_ICONHAND, std::nullopt, IDRETRY},
+    };
+    CTestDialog dlg(kPlainDialog);
+    drv::step([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            drv::clear_records();
+            if (c.answer) drv::answer_message_box(*c.answer);
+            EXPECT_EQ(AfxMessageBox(u"키보드를 찾을 수 없습니다.", c.type), c.result);
+            ASSERT_EQ(drv::message_boxes().size(), 1u);
+            const auto& box = drv::message_boxes()[0];
+            EXPECT_EQ(box.caption, u"Tarvik");
+            EXPECT_EQ(box.text, u"키보드를 찾을 수 없습니다.");
+            EXPECT_EQ(box.type, c.type);
+            EXPECT_EQ(box.result, c.result);
+            EXPECT_EQ(box.owner, dlg.m_hWnd);
+        }
+        // CWnd::MessageBox: the window as owner, the application's name unless a caption is given.
+        drv::clear_records();
+        dlg.MessageBox(u"a");
+        dlg.MessageBox(u"b", u"Firmware");
+        ::MessageBoxW(nullptr, u"c", nullptr, MB_OK);
+        ASSERT_EQ(drv::message_boxes().size(), 3u);
+        EXPECT_EQ(drv::message_boxes()[0].caption, u"Tarvik");
+        EXPECT_EQ(drv::message_boxes()[0].owner, dlg.m_hWnd);
+        EXPECT_EQ(drv::message_boxes()[1].caption, u"Firmware");
+        EXPECT_EQ(drv::message_boxes()[2].caption, u"Error");  // Windows' caption when none is given
+        EXPECT_EQ(drv::message_boxes()[2].owner, nullptr);
+    });
+    drv::step([&] { drv::key(VK_ESCAPE); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+}  // namespace
