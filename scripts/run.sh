@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Builds the program and starts it: against a real keyboard when one is attached, otherwise against the
-# simulated one. Options: --type N (simulated device type, default 21).
+# simulated one. On $DISPLAY when there is one; otherwise under Xvfb, where it saves a screenshot of the main
+# window and ends.
+# Options: --type N (simulated device type, default 21), --screenshot FILE (where the Xvfb run saves its
+# picture; default build/screenshot-main-N.png).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 type=21
+shot=""
 while (( $# )); do
   case "$1" in
     --type) type=${2:?--type needs a device type}; shift 2 ;;
-    *) echo "usage: $0 [--type N]" >&2; exit 2 ;;
+    --screenshot) shot=${2:?--screenshot needs a file}; shift 2 ;;
+    *) echo "usage: $0 [--type N] [--screenshot FILE]" >&2; exit 2 ;;
   esac
 done
 "$top/scripts/install-deps.sh"
@@ -53,4 +58,39 @@ else
   echo "HID interfaces found:"
   "$bin/tarvik-hidlist"
 fi
-echo "The program itself is not there yet."
+
+if [[ -n "${DISPLAY:-}" ]]; then
+  "$bin/Tarvik"
+  exit 0
+fi
+
+# No display: the program under Xvfb, a screenshot of its window once it has painted, then the end.
+shot=${shot:-"$dir/screenshot-main-$type.png"}
+mkdir -p "$(dirname "$shot")"
+export TARVIK_BIN="$bin" TARVIK_SHOT="$shot"
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+  set -u
+  "$TARVIK_BIN/Tarvik" &
+  app=$!
+  geometry=""
+  for _ in $(seq 100); do
+    # The main window: the largest mapped top-level window named Tarvik ("WxH+X+Y").
+    geometry=$(xwininfo -root -children 2>/dev/null | sed -n "s/.*\"Tarvik\": (\"Tarvik\".* \([0-9]*x[0-9]*+[0-9]*+[0-9]*\) .*/\1/p" |
+               sort -t x -k1,1nr | head -n 1)
+    [[ -n "$geometry" ]] && break
+    kill -0 $app 2>/dev/null || break
+    sleep 0.1
+  done
+  status=0
+  if [[ -n "$geometry" ]]; then
+    sleep 1  # let it paint
+    IFS="x+" read -r w h x y <<<"$geometry"
+    if "$TARVIK_BIN/screen_grab" "$TARVIK_SHOT" "$x" "$y" "$w" "$h"; then echo "Screenshot: $TARVIK_SHOT"; else status=1; fi
+  else
+    echo "The program showed no window (see its messages above)." >&2
+    status=1
+  fi
+  kill -TERM $app 2>/dev/null || true
+  wait $app 2>/dev/null || true
+  exit $status
+'

@@ -1,0 +1,453 @@
+// The main window through the test driver against the simulated keyboard: the failed openings, the layouts
+// of every family and variant, selected looks and colour bars, the info text in the three languages, hover
+// and the edit control's place.
+#include "CQL60App.h"
+#include "CQL60Dlg.h"
+#include "MainLayout.h"
+#include "main_test_util.h"
+
+#include <gtest/gtest.h>
+#include <winport_driver.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace driver = winport::driver;
+
+namespace {
+
+constexpr float kScale = 1.5f;  // the driver's 1920 x 1080 screen
+
+int scaled(int v) { return static_cast<int>(static_cast<long double>(v) * kScale); }
+
+std::u16string str(const CString& s) { return std::u16string(s.GetString(), s.GetLength()); }
+
+// The edit's text with line ends as "\r\n": the layer's multi-line edit gives its lines back with "\n" alone.
+std::u16string edit_text(CQL60Dlg& dlg)
+{
+    CString text;
+    dlg.m_infoEdit.GetWindowText(text);
+    std::u16string s = str(text), out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\n' && (i == 0 || s[i - 1] != u'\r')) out += u'\r';
+        out += s[i];
+    }
+    return out;
+}
+
+int key_cell(const CQL60Dlg& dlg, int keyId)
+{
+    for (int i = 0; i < kMainCellCount; ++i)
+        if (dlg.m_cells[i].m_id >= 100 && dlg.m_cells[i].m_keyId == keyId) return i;
+    return -1;
+}
+
+CPoint centre(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+bool near_colour(COLORREF a, COLORREF b)
+{
+    return std::abs(int(GetRValue(a)) - int(GetRValue(b))) <= 3 && std::abs(int(GetGValue(a)) - int(GetGValue(b))) <= 3 &&
+           std::abs(int(GetBValue(a)) - int(GetBValue(b))) <= 3;
+}
+
+// Repaints the window after the test changed the model behind it.
+void repaint(CQL60Dlg& dlg)
+{
+    dlg.Invalidate(FALSE);
+    dlg.UpdateWindow();
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        release_app();
+        m_keyboard.reset();
+        driver::clear_records();
+    }
+
+    // Opens the main window for a device type, runs the steps one by one once the window is idle, then closes
+    // it with Esc.
+    void run(int type, std::vector<std::function<void(CQL60Dlg&)>> steps)
+    {
+        if (!m_keyboard) m_keyboard = start_keyboard(type);
+        prepare_app(type);
+        CQL60Dlg dlg;
+        theApp.m_pMainWnd = &dlg;
+        int ran = 0;
+        for (auto& s : steps)
+            driver::step([&dlg, &ran, s] {
+                s(dlg);
+                ++ran;
+            });
+        driver::step([] { driver::key(VK_ESCAPE); });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        theApp.m_pMainWnd = nullptr;
+        EXPECT_EQ(ran, int(steps.size()));
+    }
+
+    std::unique_ptr<kbsim::Keyboard> m_keyboard;
+};
+
+// The three ways the opening fails, and a keyboard that opens although start-up found no picture for it.
+struct OpeningCase {
+    const char* name;
+    bool keyboard;
+    bool mac;
+    bool busy;
+    int detectedType;  // what start-up found
+    const char16_t* text;
+};
+
+const OpeningCase kOpeningCases[] = {
+    {"no keyboard", false, false, false, 0, u"Keyboard is not connected!"},
+    {"keyboard in Mac mode", true, true, false, 0,
+     u"Keyboard is not connected;Keyboard may be in Mac system mode, please switch to Win system mode and reopen the "
+     u"programming software (Switching operation:Fn+LAlt long pressed for 3 seconds,Windows/indicator flashes once, "
+     u"Mac/indicator flashes twice)"},
+    // Unplugged after start-up found it: the Mac hint is only for a start that found nothing.
+    {"Mac mode but a type was found", true, true, false, 21, u"Keyboard is not connected!"},
+    {"held by another program", true, false, true, 21,
+     u"The keyboard is occupied by other software. Please close other software first and then open it again."},
+    {"plugged in after the retries", true, false, false, 0,
+     u"The keyboard was not recognised when the program started. Please start the program again."},
+};
+
+TEST_F(MainWindow, FailedOpeningSaysWhyAndCloses)
+{
+    for (const OpeningCase& c : kOpeningCases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<kbsim::Keyboard> keyboard;
+        if (c.keyboard) {
+            kbsim::Options o;
+            o.type = 21;
+            o.mac = c.mac;
+            o.busy = c.busy;
+            keyboard = start_keyboard(o);
+        }
+        prepare_app(c.detectedType);
+        driver::clear_records();
+        CQL60Dlg dlg;
+        theApp.m_pMainWnd = &dlg;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        theApp.m_pMainWnd = nullptr;
+        EXPECT_EQ(dlg.m_hWnd, nullptr);
+        ASSERT_EQ(driver::message_boxes().size(), 1u);
+        const auto& box = driver::message_boxes()[0];
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.caption, std::u16string(AfxGetAppName()));
+        EXPECT_EQ(box.type, UINT(MB_OK));
+        EXPECT_TRUE(driver::visible_windows().empty());
+        release_app();
+    }
+}
+
+// Every family and its variant without the backlight button.
+struct LayoutCase {
+    int type;
+    int firstButton;  // id at index 0
+    int key1Index;
+    bool backlight;
+};
+
+const LayoutCase kLayoutCases[] = {
+    {1, 85, 13, true},  {2, 85, 13, false},  {11, 85, 13, true}, {12, 85, 13, false}, {21, 85, 13, true},
+    {26, 85, 13, false}, {31, 85, 13, true}, {33, 85, 13, false}, {44, 87, 13, true}, {42, 87, 12, false},
+};
+
+TEST_F(MainWindow, CellsOfEveryFamilyAndVariantInOrderAndScaled)
+{
+    for (const LayoutCase& c : kLayoutCases) {
+        SCOPED_TRACE(c.type);
+        m_keyboard = start_keyboard(c.type);
+        MainLayout layout;
+        ASSERT_TRUE(buildMainLayout(c.type, layout));
+        run(c.type, {[&](CQL60Dlg& dlg) {
+                EXPECT_EQ(dlg.m_cells[0].m_id, c.firstButton);
+                EXPECT_EQ(dlg.m_cells[c.key1Index].m_id, 100);
+                EXPECT_EQ(dlg.m_cells[c.key1Index].m_keyId, 1);
+                EXPECT_EQ(dlg.findCellById(94) >= 0, c.backlight);
+                EXPECT_EQ(dlg.findCellById(74) >= 0, c.backlight);
+                // The families other than Layout99 keep the backlight button's place empty.
+                if (!c.backlight && c.type < 40) {
+                    EXPECT_EQ(dlg.m_cells[9].m_id, -1);
+                }
+                for (int i = 0; i < kMainCellCount; ++i) {
+                    const MainCell& want = layout.cells[i];
+                    const CSkinCell& got = dlg.m_cells[i];
+                    SCOPED_TRACE(i);
+                    ASSERT_EQ(got.m_id, want.id);
+                    if (want.id <= 0) continue;
+                    EXPECT_EQ(got.m_keyId, want.keyId);
+                    EXPECT_EQ(got.m_isLabel, want.isLabel);
+                    EXPECT_EQ(got.m_rect, CRect(scaled(want.rect.left), scaled(want.rect.top), scaled(want.rect.right),
+                                                scaled(want.rect.bottom)));
+                    // Labels: truncate(13 x 1.5 + 1); other cells keep 13.
+                    EXPECT_EQ(got.m_fontSize, want.isLabel ? 20 : 13);
+                }
+                EXPECT_TRUE(dlg.m_cells[dlg.findCellById(77)].m_selected);
+                EXPECT_FALSE(dlg.m_cells[dlg.findCellById(78)].m_selected);
+                EXPECT_FALSE(dlg.m_cells[dlg.findCellById(97)].m_selected);
+                EXPECT_EQ(theModel.m_currentLevel, 0);
+            }});
+        release_app();
+        m_keyboard.reset();
+    }
+}
+
+TEST_F(MainWindow, WindowSizedFromThePictureAndCentred)
+{
+    run(21, {[](CQL60Dlg& dlg) {
+            BITMAP bm{};
+            ASSERT_TRUE(theApp.m_mainSkin.m_base.GetBitmap(&bm));
+            CRect w;
+            dlg.GetWindowRect(&w);
+            EXPECT_EQ(w.Width(), scaled(bm.bmWidth));
+            EXPECT_EQ(w.Height(), scaled(bm.bmHeight));
+            EXPECT_EQ(w.left, static_cast<int>((1920 - bm.bmWidth * 1.5) * 0.5));
+            EXPECT_EQ(w.top, static_cast<int>((1080 - bm.bmHeight * 1.5) * 0.5));
+            EXPECT_FLOAT_EQ(theModel.m_uiScale, 1.5f);
+            EXPECT_TRUE(dlg.IsWindowVisible());
+        }});
+}
+
+struct EditCase {
+    int type;
+    CRect rect;  // client pixels at scale 1.5
+    int font;
+};
+
+const EditCase kEditCases[] = {
+    {1, CRect(CPoint(70, 759), CSize(1370, 216)), 19},
+    {31, CRect(CPoint(70, 759), CSize(1370, 216)), 19},
+    {11, CRect(CPoint(40, 759), CSize(1400, 216)), 19},
+    {41, CRect(CPoint(40, 796), CSize(1835, 187)), 19},
+};
+
+TEST_F(MainWindow, InfoEditPlacedAndFontedAtScale)
+{
+    for (const EditCase& c : kEditCases) {
+        SCOPED_TRACE(c.type);
+        m_keyboard = start_keyboard(c.type);
+        run(c.type, {[&](CQL60Dlg& dlg) {
+                CRect r;
+                dlg.m_infoEdit.GetWindowRect(&r);
+                dlg.ScreenToClient(&r);
+                EXPECT_EQ(r, c.rect);
+                auto font = reinterpret_cast<HFONT>(dlg.m_infoEdit.SendMessage(WM_GETFONT));
+                EXPECT_EQ(font, static_cast<HFONT>(theApp.m_fonts[c.font]));
+            }});
+        release_app();
+        m_keyboard.reset();
+    }
+}
+
+// The selected look follows the assignments of the shown layer, exactly; a mode outside 0-8 counts as not set.
+TEST_F(MainWindow, SelectedLookExactlyForAssignedKeysOfTheShownLayer)
+{
+    run(21, {[](CQL60Dlg&) {
+                 const int32_t modes[] = {KeyMode::NotSet, KeyMode::Single, KeyMode::Macro, 9, -1, KeyMode::Power};
+                 for (int key = 1; key <= 87; ++key) {
+                     theModel.m_keyMode[key * 2] = modes[key % 6];
+                     theModel.m_keyMode[key * 2 + 1] = modes[(key + 1) % 6];
+                 }
+             },
+             [](CQL60Dlg& dlg) { repaint(dlg); },
+             [](CQL60Dlg& dlg) {
+                 for (int level : {0, 1}) {
+                     SCOPED_TRACE(level);
+                     theModel.m_currentLevel = level;
+                     repaint(dlg);
+                     for (const CSkinCell& c : dlg.m_cells) {
+                         if (c.m_id < 100) continue;
+                         const int32_t mode = theModel.m_keyMode[c.m_keyId * 2 + level];
+                         EXPECT_EQ(c.m_selected, mode >= 1 && mode <= 8) << "key " << c.m_keyId;
+                     }
+                 }
+                 theModel.m_currentLevel = 0;
+             }});
+}
+
+TEST_F(MainWindow, ColourBarOnlyForCombinationToPowerOnTheShownLayer)
+{
+    const int key = 5;
+    run(21, {[&](CQL60Dlg& dlg) {
+        const CSkinCell& cell = dlg.m_cells[key_cell(dlg, key)];
+        const CRect bar = modeBarRect(cell.m_rect, kScale);
+        // The middle of the bar on the screen: the picture is stretched by 1.5.
+        const int x = scaled(bar.left + bar.Width() / 2), y = scaled(bar.top + bar.Height() / 2);
+        struct ModeCase {
+            int32_t mode;
+            bool bar;
+        };
+        const ModeCase kModes[] = {{0, false}, {1, false}, {2, true}, {3, true}, {4, true}, {5, true},
+                                   {6, true},  {7, true},  {8, true}, {9, false}, {-1, false}, {1000, false}};
+        for (const ModeCase& m : kModes) {
+            SCOPED_TRACE(m.mode);
+            theModel.m_keyMode[key * 2] = m.mode;
+            repaint(dlg);
+            const COLORREF seen = driver::pixel(dlg.m_hWnd, x, y);
+            if (m.bar) {
+                EXPECT_TRUE(near_colour(seen, kModeColors[m.mode])) << std::hex << seen;
+            } else {
+                for (int other = 2; other <= 8; ++other) EXPECT_FALSE(near_colour(seen, kModeColors[other]));
+            }
+        }
+        // Macro on the top layer, nothing on the Fn layer: after switching, no bar and no selected look.
+        theModel.m_keyMode[key * 2] = KeyMode::Macro;
+        theModel.m_keyMode[key * 2 + 1] = KeyMode::NotSet;
+        theModel.m_currentLevel = 1;
+        repaint(dlg);
+        EXPECT_FALSE(near_colour(driver::pixel(dlg.m_hWnd, x, y), kModeColors[KeyMode::Macro]));
+        EXPECT_FALSE(dlg.m_cells[key_cell(dlg, key)].m_selected);
+        theModel.m_currentLevel = 0;
+        repaint(dlg);
+        EXPECT_TRUE(near_colour(driver::pixel(dlg.m_hWnd, x, y), kModeColors[KeyMode::Macro]));
+        EXPECT_TRUE(dlg.m_cells[key_cell(dlg, key)].m_selected);
+    }});
+}
+
+// Expected info texts, spelled out per language.
+struct InfoCase {
+    const char* language;
+    const char16_t* unreadHeader;  // no counters read: two five-blank names
+    const char16_t* readHeader;    // most pressed F2, least pressed F6
+    const char16_t* top;           // before the top layer's mode name
+    const char16_t* fn;            // before the Fn layer's mode name
+};
+
+const InfoCase kInfoCases[] = {
+    {"KOREA",
+     u"Tarvik 설정 프로그램 [Ver. 1.3.0]\r\n\r\n사용 빈도가 가장 높은 키：      사용 빈도가 가장 낮은 키：     \r\n입력 횟수：",
+     u"Tarvik 설정 프로그램 [Ver. 1.3.0]\r\n\r\n사용 빈도가 가장 높은 키：F2  사용 빈도가 가장 낮은 키：F6 \r\n입력 횟수：",
+     u"\r\n\r\n기본키 설정：", u"\r\n\r\nFN조합키 설정："},
+    {"en-US", u"Tarvik Programming Software [Ver. 1.3.0]\r\n\r\nHighest:       Lowest:      \r\nCounter: ",
+     u"Tarvik Programming Software [Ver. 1.3.0]\r\n\r\nHighest: F2  Lowest: F6 \r\nCounter: ", u"\r\n\r\nTop layer Key: ",
+     u"\r\n\r\nFn layer Key: "},
+    {"zh-CN", u"Tarvik 编程软件 [版本 1.3.0]\r\n\r\n高频键：      低频键：     \r\n敲击次数：",
+     u"Tarvik 编程软件 [版本 1.3.0]\r\n\r\n高频键：F2  低频键：F6 \r\n敲击次数：", u"\r\n\r\n顶层键：", u"\r\n\r\nFN组合键："},
+};
+
+const CString* mode_names(const std::string& language)
+{
+    if (language == "zh-CN") return theModel.m_modeNamesZh;
+    if (language == "en-US") return theModel.m_modeNamesEn;
+    return theModel.m_modeNamesKo;
+}
+
+std::u16string key_part(const InfoCase& c, int key)
+{
+    const CString* names = mode_names(c.language);
+    auto name = [&](int level) {
+        int32_t mode = theModel.m_keyMode[key * 2 + level];
+        return str(names[mode >= 0 && mode <= 8 ? mode : 0]);
+    };
+    return c.top + name(0) + u" " + str(theModel.assignmentSummary(key, 0)) + c.fn + name(1) + u" " +
+           str(theModel.assignmentSummary(key, 1)) + u"\r\n";
+}
+
+TEST_F(MainWindow, InfoTextInEveryLanguage)
+{
+    const int key = 5;  // F4 of the 87-key family
+    run(21, {[&](CQL60Dlg& dlg) {
+                 // The first paint is in Korean, with no counters read and the mouse over no key.
+                 EXPECT_EQ(theModel.m_language, "KOREA");
+                 EXPECT_EQ(edit_text(dlg), kInfoCases[0].unreadHeader);
+                 driver::move_to(dlg.m_hWnd, centre(dlg.m_cells[key_cell(dlg, key)].m_rect).x,
+                                 centre(dlg.m_cells[key_cell(dlg, key)].m_rect).y);
+             },
+             [&](CQL60Dlg& dlg) {
+                 theModel.m_keyMode[key * 2 + 1] = 42;  // corrupt: read as not set
+                 for (const InfoCase& c : kInfoCases) {
+                     SCOPED_TRACE(c.language);
+                     theModel.m_language = c.language;
+                     repaint(dlg);
+                     // Unread counters are negative and show nothing after the counter label.
+                     EXPECT_EQ(edit_text(dlg), c.unreadHeader + key_part(c, key));
+                 }
+                 for (int k = 1; k <= kMaxKeyId; ++k) theModel.m_pressCount[k] = 0;
+                 theModel.m_pressCount[3] = 50;
+                 theModel.m_pressCount[7] = 2;
+                 theModel.findMostAndLeastPressed();
+                 for (const InfoCase& c : kInfoCases) {
+                     SCOPED_TRACE(c.language);
+                     theModel.m_language = c.language;
+                     repaint(dlg);
+                     EXPECT_EQ(edit_text(dlg), c.readHeader + std::u16string(u"0") + key_part(c, key));
+                 }
+                 // A most pressed key outside the family gives five blanks.
+                 theModel.m_mostPressedKey = 88;
+                 theModel.m_language = "en-US";
+                 repaint(dlg);
+                 const std::u16string want = u"Tarvik Programming Software [Ver. 1.3.0]\r\n\r\nHighest:       Lowest: F6 ";
+                 EXPECT_EQ(edit_text(dlg).substr(0, want.size()), want);
+             }});
+}
+
+// Hover follows the mouse, and a point on the edge two keys share belongs to the key to its right or below.
+COLORREF s_hovered = 0;
+
+TEST_F(MainWindow, HoverAndSharedEdges)
+{
+    run(21, {[](CQL60Dlg& dlg) {
+                 const CRect f3 = dlg.m_cells[key_cell(dlg, 4)].m_rect, f4 = dlg.m_cells[key_cell(dlg, 5)].m_rect;
+                 ASSERT_EQ(f3.right, f4.left);
+                 driver::move_to(dlg.m_hWnd, f4.left, centre(f4).y);
+             },
+             [](CQL60Dlg& dlg) {
+                 EXPECT_TRUE(dlg.m_cells[key_cell(dlg, 5)].m_hover);
+                 EXPECT_FALSE(dlg.m_cells[key_cell(dlg, 4)].m_hover);
+                 // The info text speaks of the hovered key: its name is in the summary of both layers.
+                 EXPECT_NE(edit_text(dlg).find(str(theModel.assignmentSummary(5, 0))), std::u16string::npos);
+                 // A key without assignment shows the hover look where the mouse is.
+                 theModel.m_keyMode[5 * 2] = KeyMode::NotSet;
+                 repaint(dlg);
+                 const CPoint p = centre(dlg.m_cells[key_cell(dlg, 5)].m_rect);
+                 s_hovered = driver::pixel(dlg.m_hWnd, p.x, p.y + 8);
+                 // Onto the picture between the buttons and the keys (a colour-keyed point would not reach the window).
+                 driver::move_to(dlg.m_hWnd, scaled(600), scaled(150));
+             },
+             [](CQL60Dlg& dlg) {
+                 const CPoint p = centre(dlg.m_cells[key_cell(dlg, 5)].m_rect);
+                 EXPECT_FALSE(dlg.m_cells[key_cell(dlg, 5)].m_hover);
+                 EXPECT_NE(driver::pixel(dlg.m_hWnd, p.x, p.y + 8), s_hovered);
+                 if (const char* out = std::getenv("MAIN_TEST_PNG")) driver::capture_png(dlg.m_hWnd, out);
+             }});
+
+    // Every shared edge of every family, vertical and horizontal, on the scaled cells.
+    for (int type : {1, 11, 21, 31, 41}) {
+        SCOPED_TRACE(type);
+        m_keyboard.reset();
+        release_app();
+        m_keyboard = start_keyboard(type);
+        run(type, {[](CQL60Dlg& dlg) {
+                int shared = 0;
+                for (const CSkinCell& a : dlg.m_cells) {
+                    if (a.m_id < 100) continue;
+                    for (int j = 0; j < kMainCellCount; ++j) {
+                        const CSkinCell& b = dlg.m_cells[j];
+                        if (b.m_id < 100 || &a == &b) continue;
+                        CPoint p;
+                        if (a.m_rect.right == b.m_rect.left && a.m_rect.top < b.m_rect.bottom &&
+                            b.m_rect.top < a.m_rect.bottom)
+                            p = CPoint(b.m_rect.left, (std::max(a.m_rect.top, b.m_rect.top) +
+                                                       std::min(a.m_rect.bottom, b.m_rect.bottom)) / 2);
+                        else if (a.m_rect.bottom == b.m_rect.top && a.m_rect.left < b.m_rect.right &&
+                                 b.m_rect.left < a.m_rect.right)
+                            p = CPoint((std::max(a.m_rect.left, b.m_rect.left) +
+                                        std::min(a.m_rect.right, b.m_rect.right)) / 2, b.m_rect.top);
+                        else
+                            continue;
+                        ++shared;
+                        EXPECT_EQ(SkinFindCell(dlg.m_cells, kMainCellCount, p), j)
+                            << "keys " << a.m_keyId << " and " << b.m_keyId;
+                    }
+                }
+                EXPECT_GT(shared, 0);
+            }});
+    }
+}
+
+}  // namespace
