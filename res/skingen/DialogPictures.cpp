@@ -35,63 +35,11 @@ PictureSet plainSet(QSize size, const QColor& key, int headerHeight)
             plainPanel(size, key, Look::Selected, headerHeight)};
 }
 
-// Firmware and progress dialogs share their frame: title strip, close button, a track at (40,150).
-const QSize kSmallDialog(369, 251);
-const QRect kClose(QPoint(332, 9), QPoint(354, 44));
-
-struct SmallButton {
-    QRect rect;
-};
-
-QImage smallDialog(Look look, const QRect* buttons, int buttonCount, const QRect* fields, int fieldCount,
-                   const QRect& track, bool trackFilled)
-{
-    const QRect body(QPoint(2, 2), QPoint(kSmallDialog.width() - 3, kSmallDialog.height() - 3));
-    QImage image = newPicture(kSmallDialog);
-    QPainter p(&image);
-    drawBody(p, body);
-    drawHeader(p, body, 52);
-    drawWindowButton(p, kClose, look, WindowButton::Close);
-    for (int i = 0; i < fieldCount; ++i) drawField(p, fields[i]);
-    drawTrack(p, track, trackFilled);
-    for (int i = 0; i < buttonCount; ++i) drawButtonFace(p, buttons[i], look);
-    p.end();
-    finish(image, body, kKeyBlue);
-    return image;
-}
-
 }  // namespace
 
 PictureSet drawKeyMapPage(int)
 {
     return plainSet(QSize(579, 370), kKeyBlue, 44);
-}
-
-PictureSet drawFirmwareSet()
-{
-    // Get Version, Open, Update, Cancel; the version and path fields; the download bar (40,150) 290 x 22.
-    const QRect buttons[] = {
-        QRect(QPoint(220, 70), QPoint(332, 99)),
-        QRect(QPoint(270, 108), QPoint(332, 139)),
-        QRect(QPoint(47, 201), QPoint(128, 234)),
-        QRect(QPoint(237, 201), QPoint(326, 234)),
-    };
-    const QRect fields[] = {QRect(QPoint(44, 78), QPoint(205, 95)), QRect(QPoint(112, 116), QPoint(254, 134))};
-    const QRect track(40, 150, 290, 22);
-    // The third picture holds the filled bar and the pressed buttons.
-    return {smallDialog(Look::Base, buttons, 4, fields, 2, track, false),
-            smallDialog(Look::Hover, buttons, 4, fields, 2, track, false),
-            smallDialog(Look::Selected, buttons, 4, fields, 2, track, true)};
-}
-
-PictureSet drawProgressSet()
-{
-    // Cancel; the track from (40,150), 27 high. The third picture is the source of the filled bar.
-    const QRect buttons[] = {QRect(QPoint(237, 201), QPoint(326, 234))};
-    const QRect track(40, 150, 290, 27);
-    return {smallDialog(Look::Base, buttons, 1, nullptr, 0, track, false),
-            smallDialog(Look::Hover, buttons, 1, nullptr, 0, track, false),
-            smallDialog(Look::Base, buttons, 1, nullptr, 0, track, true)};
 }
 
 QImage drawScrollBar()
