@@ -1,6 +1,7 @@
 #include "CQL60Dlg.h"
 
 #include "CQL60App.h"
+#include "DeviceOps.h"
 
 #include <afxcmn.h>
 
@@ -58,8 +59,11 @@ BEGIN_MESSAGE_MAP(CQL60Dlg, CSkinDialog)
     ON_WM_NCMOUSELEAVE()
     ON_WM_SETFOCUS()
     ON_EN_SETFOCUS(IDC_INFO_EDIT, OnInfoEditSetFocus)
-    // Commands, tray and device removal:
-    // ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify), ON_WM_DEVICECHANGE(), ON_WM_TIMER()
+    ON_WM_LBUTTONUP()
+    ON_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify)
+    ON_WM_DEVICECHANGE()
+    ON_WM_TIMER()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CQL60Dlg::CQL60Dlg()
@@ -113,6 +117,10 @@ bool CQL60Dlg::OpenKeyboard()
 BOOL CQL60Dlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    m_trayIconShown = false;
+    m_keyboardGone = false;
+    // The device operation dialogs draw from the application's pictures.
+    DevopsSetPictures(&theApp.m_progressSkin, &theApp.m_firmwareSkin);
     if (!OpenKeyboard()) return TRUE;
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);

@@ -16,6 +16,9 @@ constexpr UINT IDD_TARVIK_DIALOG = 102;
 constexpr UINT IDR_MAINFRAME = 128;
 constexpr int IDC_INFO_EDIT = 1001;
 constexpr UINT kTrayIconId = 128;
+// After the profile open dialog has closed, clicks do nothing for this long.
+constexpr UINT_PTR TIMER_UNBLOCK_INPUT = 1;
+constexpr UINT kUnblockInputMs = 500;
 
 // Texts of the failed openings (English in every language).
 extern const WCHAR kTextNotConnected[];
@@ -39,6 +42,9 @@ public:
     COLORREF m_modeColors[KeyMode::Count] = {};
     NOTIFYICONDATAW m_trayIcon = {};
     CEdit m_infoEdit;
+
+    afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg BOOL OnDeviceChange(UINT eventType, DWORD_PTR data);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -66,6 +72,33 @@ protected:
     afx_msg void OnNcMouseLeave();
     afx_msg void OnSetFocus(CWnd* old);
     afx_msg void OnInfoEditSetFocus();
-    // Commands, tray and device removal (CQL60DlgCommands.cpp) bind their handlers here as they come.
+    // Commands, tray and device removal (CQL60DlgCommands.cpp).
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
+
+private:
+    void CycleLanguage();
+    // Runs one operation of the progress dialog and tells the user when it failed; its DoModal result.
+    INT_PTR RunDeviceOperation(int32_t op);
+    void ShowDone();
+    void OpenHelp();
+    void MinimiseToTray();
+    void RemoveTrayIcon();
+    // The exit button: the questions, then the end of the window.
+    void ExitWithQuestions();
+    // The profile file dialog; false when cancelled.
+    bool ChooseProfile(bool open, CString* path);
+    // Asks for a file and saves the profile there; false when the file could not be written (said).
+    bool SaveProfileAs();
+    void OpenProfile();
+    void ToggleLayer();
+    // What a click on a key cell or on the backlight button opens.
+    void OnKeyCellClicked(const CSkinCell& cell);
+    void OnBacklightClicked();
+
+    bool m_trayIconShown = false;
+    // The keyboard went away: the program is ending, nothing more is said.
+    bool m_keyboardGone = false;
 };
