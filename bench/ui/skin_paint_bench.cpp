@@ -1,6 +1,6 @@
 // Full repaint of a 1199 x 701 skinned dialog with 143 cells (a key cell grid, some selected, the mouse
 // over one, 20 labels) at scale 1.5: WM_PAINT composes, stretches once and draws the captions. Prints the
-// median of the repaints and the share of the one stretch in it.
+// median of the repaints, the first one, and the median while the hover look moves between two cells.
 #include "SkinDialog.h"
 
 #include "CKeyboardModel.h"
@@ -81,25 +81,32 @@ int main()
     make_picture(theApp.m_pictures.m_selected, RGB(180, 0, 0));
 
     BenchDialog dlg;
-    std::vector<double> paint_ms;
+    // Full repaints of an unchanged dialog (the first one starts from nothing), then repaints while the
+    // hover look moves between two cells.
+    std::vector<double> paint_ms, hover_ms;
     constexpr int kRounds = 60;
-    for (int i = 0; i < kRounds; ++i) {
-        winport::driver::step([&] {
-            dlg.m_mousePoint = CPoint(120, 100);
+    for (int i = 0; i < 2 * kRounds; ++i) {
+        winport::driver::step([&, i] {
+            const bool hovering = i >= kRounds;
+            dlg.m_mousePoint = !hovering ? CPoint(120, 100) : i % 2 ? CPoint(140, 68) : CPoint(202, 68);
             dlg.Invalidate(FALSE);
             auto t0 = std::chrono::steady_clock::now();
             dlg.UpdateWindow();
             auto t1 = std::chrono::steady_clock::now();
-            paint_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            (hovering ? hover_ms : paint_ms).push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         });
     }
     winport::driver::step([&] { dlg.EndDialog(IDOK); });
     dlg.DoModal();
 
+    const double first = paint_ms.front();
     std::sort(paint_ms.begin(), paint_ms.end());
+    std::sort(hover_ms.begin(), hover_ms.end());
     double median = paint_ms[paint_ms.size() / 2];
     std::printf("skinned dialog %dx%d, %d cells, scale 1.5: full repaint median %.2f ms (min %.2f, max %.2f) over %zu\n",
                 kWidth, kHeight, kCells, median, paint_ms.front(), paint_ms.back(), paint_ms.size());
+    std::printf("first repaint %.2f ms; repaint with the hover look moved: median %.2f ms over %zu\n", first,
+                hover_ms[hover_ms.size() / 2], hover_ms.size());
     std::printf("budget 5 ms: %s (ratio %.2f)\n", median < 5.0 ? "met" : "NOT met", median / 5.0);
     return 0;
 }

@@ -53,7 +53,9 @@ struct WinData {
     bool has_key = false;
     COLORREF key = 0;
     bool mask_scheduled = false;
-    QImage last_mask;
+    QImage last_mask;           // the shape, built with `mask_key` from the backing image
+    COLORREF mask_key = 0;
+    QRegion mask_dirty;         // backing pixels changed since the shape was built
     // Hidden into a notification area that does not exist: minimised instead, and a restore by the user
     // posts the icon's double-click.
     bool tray_fallback = false;
@@ -188,7 +190,12 @@ void screen_update(WinData* top, const QRect& r)
 {
     if (!top || !top->gui || !top->widget || !is_gui_thread()) return;
     top->widget->update(r);
-    if (top->has_key) schedule_mask(top);
+    if (top->has_key) {
+        top->mask_dirty |= r;
+        // Many scattered small changes (single pixels): their bounding box is cheaper to handle.
+        if (top->mask_dirty.rectCount() > 64) top->mask_dirty = top->mask_dirty.boundingRect();
+        schedule_mask(top);
+    }
 }
 
 class TopWidget : public QWidget {
@@ -386,39 +393,64 @@ void invalidate(HWND hwnd, const QRegion& region, bool erase)
     }
 }
 
-QImage build_mask(const WinData& d)
+// Brings the shape's pixels in `rect` up to date with the backing image; true when any of them changed.
+bool update_mask(QImage& mask, const QImage& img, QRgb key, const QRect& rect)
 {
-    const QImage& img = d.backing;
-    QImage mask(img.size(), QImage::Format_MonoLSB);
-    // Bit 1 is color1 (black): the pixel is part of the window.
-    mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    mask.fill(1);
-    const QRgb key = gdi::to_qrgb(d.key) & 0xFFFFFF;
-    for (int y = 0; y < img.height(); ++y) {
+    key &= 0xFFFFFF;
+    bool differs = false;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        uchar* out = mask.scanLine(y);
-        for (int x = 0; x < img.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == key) out[x >> 3] &= static_cast<uchar>(~(1u << (x & 7)));
+        const uchar* before = mask.constScanLine(y);
+        uchar* out = nullptr;  // written only where a bit changes: the shared shape stays as it is otherwise
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            // Bit 1 is color1 (black): the pixel is part of the window.
+            const bool in = (line[x] & 0xFFFFFF) != key;
+            const uchar bit = static_cast<uchar>(1u << (x & 7));
+            if (((before[x >> 3] & bit) != 0) == in) continue;
+            if (!out) {
+                out = mask.scanLine(y);
+                before = out;
+            }
+            out[x >> 3] = static_cast<uchar>(in ? out[x >> 3] | bit : out[x >> 3] & ~bit);
+            differs = true;
+        }
     }
-    return mask;
+    return differs;
 }
 
-// The shape of a colour-keyed window: key-coloured pixels are neither drawn nor hit on screen.
+// The shape of a colour-keyed window: key-coloured pixels are neither drawn nor hit on screen. Only the
+// pixels drawn since the last shape are looked at again.
 void apply_mask(HWND hwnd)
 {
     WinData* d = wd(hwnd);
     if (!d || !d->widget) return;
     d->mask_scheduled = false;
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (!d->has_key) {
-        if (!d->last_mask.isNull() && QGuiApplication::platformName() != QLatin1String("offscreen")) d->widget->clearMask();
+        if (!d->last_mask.isNull() && !offscreen) d->widget->clearMask();
         d->last_mask = QImage();
+        d->mask_dirty = QRegion();
         return;
     }
-    QImage mask = build_mask(*d);
-    if (mask == d->last_mask) return;
+    const QImage& img = d->backing;
+    QImage mask = d->last_mask;
+    QRegion dirty = d->mask_dirty & img.rect();
+    d->mask_dirty = QRegion();
+    bool differs = false;
+    if (mask.isNull() || mask.size() != img.size() || d->mask_key != d->key) {
+        mask = QImage(img.size(), QImage::Format_MonoLSB);
+        mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        mask.fill(0);
+        dirty = img.rect();
+        differs = true;
+    }
+    const QRgb key = gdi::to_qrgb(d->key);
+    for (const QRect& r : dirty) differs = update_mask(mask, img, key, r) || differs;
+    if (!differs) return;
     d->last_mask = mask;
+    d->mask_key = d->key;
     // The offscreen platform of the tests has no window shapes; the mask is kept for them all the same.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) d->widget->setMask(QBitmap::fromImage(mask));
+    if (!offscreen) d->widget->setMask(QBitmap::fromImage(mask));
 }
 
 void schedule_mask(WinData* d)

@@ -2,11 +2,8 @@
 // bottom edges excluded, a line's last point not drawn.
 #include "gdi_private.h"
 
-#include <QPainter>
-
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace winport::gdi {
 
@@ -110,59 +107,6 @@ void copy_block(const Target& to, QPoint to_pos, const QImage& from, const QRect
     to.changed(area.boundingRect());
 }
 
-// After a smoothed stretch onto a colour-keyed surface: every destination pixel whose source footprint holds
-// a key-coloured pixel takes its nearest source pixel instead, so keyed areas are exactly the nearest-scaled
-// ones and the blend of key and picture (a key-tinted fringe on screen) never appears. `picture` is the
-// source part actually drawn, at `offset` inside the whole source rectangle of size `source_size`, which
-// was stretched onto `dest` (image coordinates).
-void keep_key_exact(const Target& to, const QRegion& area, const QImage& picture, QPoint offset, const QRect& dest,
-                    QSize source_size, QRgb key)
-{
-    const int pw = picture.width(), ph = picture.height();
-    key &= 0xFFFFFF;
-    // Summed-area table of key pixels: any footprint is counted in constant time.
-    std::vector<int> sum(size_t(pw + 1) * size_t(ph + 1), 0);
-    auto at = [&](int x, int y) -> int& { return sum[size_t(y) * size_t(pw + 1) + size_t(x)]; };
-    bool any = false;
-    for (int y = 0; y < ph; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < pw; ++x) {
-            int k = (line[x] & 0xFFFFFF) == key ? 1 : 0;
-            any = any || k;
-            at(x + 1, y + 1) = k + at(x, y + 1) + at(x + 1, y) - at(x, y);
-        }
-    }
-    if (!any) return;
-    const qint64 sw = source_size.width(), sh = source_size.height(), dw = dest.width(), dh = dest.height();
-    // Source columns/rows (picture coordinates) a destination column/row is made from: the pixel under its
-    // centre (nearest) and a footprint generous enough for both the bilinear and the area-averaging filter.
-    struct Span {
-        int nearest, first, last;
-    };
-    auto span = [](qint64 d, qint64 s_len, qint64 d_len, int off, int size) {
-        Span r;
-        r.nearest = int((2 * d + 1) * s_len / (2 * d_len)) - off;
-        r.first = std::max(0, int(d * s_len / d_len) - 1 - off);
-        r.last = std::min(size - 1, int((d + 1) * s_len / d_len) + 1 - off);
-        return r;
-    };
-    for (const QRect& r : area) {
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            Span sy = span(y - dest.top(), sh, dh, offset.y(), ph);
-            if (sy.nearest < 0 || sy.nearest >= ph || sy.first > sy.last) continue;
-            const QRgb* in = reinterpret_cast<const QRgb*>(picture.constScanLine(sy.nearest));
-            QRgb* out = reinterpret_cast<QRgb*>(to.image->scanLine(y));
-            for (int x = r.left(); x <= r.right(); ++x) {
-                Span sx = span(x - dest.left(), sw, dw, offset.x(), pw);
-                if (sx.nearest < 0 || sx.nearest >= pw || sx.first > sx.last) continue;
-                int keyed = at(sx.last + 1, sy.last + 1) - at(sx.first, sy.last + 1) - at(sx.last + 1, sy.first) +
-                            at(sx.first, sy.first);
-                if (keyed) out[x] = in[sx.nearest];
-            }
-        }
-    }
-}
-
 std::shared_ptr<Brush> brush_of(HBRUSH h) { return lookup_as<Brush>(h, OBJ_BRUSH); }
 
 }  // namespace
@@ -240,35 +184,7 @@ BOOL WINAPI StretchBlt(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int x1,
         return TRUE;
     }
 
-    // HALFTONE: smooth scaling. The destination of a source clipped to its image shrinks in proportion.
-    const double fx = double(cx) / cx1, fy = double(cy) / cy1;
-    QRectF target(dest.left() + (from.left() - whole.left()) * fx, dest.top() + (from.top() - whole.top()) * fy,
-                  from.width() * fx, from.height() * fy);
-    QImage picture = (from == st.image->rect() && st.image != dt.image) ? *st.image : st.image->copy(from);
-    QRect drawn;
-    if (cx >= cx1 && cy >= cy1) {
-        // Enlarging: bilinear, computed only where the clip lets pixels through.
-        QPainter p(dt.image);
-        p.setClipRegion(dt.clip);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, picture);
-        p.end();
-        drawn = target.toAlignedRect();
-    } else {
-        // Shrinking: area averaging, so that fine detail turns into its mean colour.
-        drawn = target.toRect();
-        if (drawn.isEmpty()) return TRUE;
-        QImage scaled = picture.scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_RGB32);
-        copy_block(dt, drawn.topLeft(), scaled, scaled.rect());
-    }
-    QRegion area = dt.clip.intersected(drawn & dest);
-    if (dt.surface) {
-        if (std::optional<COLORREF> key = dt.surface->color_key())
-            keep_key_exact(dt, area, picture, from.topLeft() - whole.topLeft(), dest, QSize(cx1, cy1), to_qrgb(*key));
-    }
-    dt.changed(area.boundingRect());
+    stretch_halftone(dt, *st.image, whole, from, dest);
     return TRUE;
 }
 

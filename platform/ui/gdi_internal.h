@@ -52,6 +52,10 @@ HBITMAP create_bitmap(const QImage& image);
 // The image a DC draws into (a memory DC's selected bitmap, a surface's image); null for a bad handle.
 QImage* dc_image(HDC dc);
 
+// HALFTONE StretchBlt keeps its last large results per thread and scales again only the source rows that
+// changed. Forgets them (tests compare a kept result with a fresh one).
+void drop_stretch_cache();
+
 // LoadBitmapW's work once the module's resource directory is found (see winport_res.h).
 HBITMAP load_bitmap_from(const winport_resource_directory* directory, UINT id);
 

@@ -140,6 +140,11 @@ Target target_of(Dc& dc);
 void fill_rect(const Target& t, const QRect& logical, QRgb color);
 QRect to_qrect(int left, int top, int right, int bottom);
 
+// StretchBlt's HALFTONE work: `source` rectangle `whole` of `image` (image coordinates; `from` is its part
+// inside the image) scaled onto `dest` (target image coordinates), inside the target's clip.
+void stretch_halftone(const Target& dt, const QImage& image, const QRect& whole, const QRect& from,
+                      const QRect& dest);
+
 // Font resolution shared by text calls and the backend.
 QFont resolve_font(Font& font, const QString& text);
 

@@ -55,6 +55,41 @@ void notify_parent(HWND hwnd, WORD code)
 
 QString edit_text(const EditData& e) { return e.line ? e.line->text() : e.text->toPlainText(); }
 
+// A multi-line edit's text has "\r\n" line ends (kept exactly as set); its editor holds paragraphs.
+QString shown_text(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return t;
+}
+
+QString window_text(const QString& shown)
+{
+    QString t = shown;
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t;
+}
+
+// Caret positions of a multi-line edit: Windows counts a line end as two characters, the editor as one.
+int window_pos(const QString& shown, int pos)
+{
+    int n = pos;
+    for (int i = 0; i < pos && i < shown.size(); ++i)
+        if (shown[i] == QLatin1Char('\n')) ++n;
+    return n;
+}
+
+int shown_pos(const QString& shown, int pos)
+{
+    int at = 0, i = 0;
+    for (; i < shown.size(); ++i) {
+        int step = shown[i] == QLatin1Char('\n') ? 2 : 1;
+        if (at + step > pos) break;
+        at += step;
+    }
+    return i;
+}
+
 // Keeps the window text (WM_GETTEXT) equal to what the editor shows.
 void store_text(HWND hwnd, const QString& text)
 {
@@ -93,7 +128,7 @@ void edit_insert(EditData& e, const QString& s)
     if (e.line)
         e.line->insert(s);
     else
-        e.text->insertPlainText(s);
+        e.text->insertPlainText(shown_text(s));
 }
 
 LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -112,7 +147,7 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         if (e->line)
             e->line->setText(to_qstring(s));
         else
-            e->text->setPlainText(to_qstring(s));
+            e->text->setPlainText(shown_text(to_qstring(s)));
         e->quiet = false;
         return 0;
     }
@@ -122,8 +157,8 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         e->quiet = e->text != nullptr;
         if (e->line)
             e->line->setText(s);
-        else if (e->text->toPlainText() != s)
-            e->text->setPlainText(s);
+        else if (e->text->toPlainText() != shown_text(s))
+            e->text->setPlainText(shown_text(s));
         e->quiet = false;
         return r;
     }
@@ -160,7 +195,12 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case EM_SETSEL: {
         int start = static_cast<int>(wp), end = static_cast<int>(lp);
-        int len = static_cast<int>(edit_text(*e).size());
+        const QString shown = edit_text(*e);
+        int len = static_cast<int>(shown.size());
+        if (e->text) {
+            if (start > 0) start = shown_pos(shown, start);
+            if (end > 0) end = shown_pos(shown, end);
+        }
         if (start < 0) {  // removes the selection
             if (e->line) e->line->deselect();
             return 0;
@@ -183,8 +223,9 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             s = e->line->hasSelectedText() ? e->line->selectionStart() : e->line->cursorPosition();
             en = s + static_cast<int>(e->line->selectedText().size());
         } else {
-            s = e->text->textCursor().selectionStart();
-            en = e->text->textCursor().selectionEnd();
+            const QString shown = edit_text(*e);
+            s = window_pos(shown, e->text->textCursor().selectionStart());
+            en = window_pos(shown, e->text->textCursor().selectionEnd());
         }
         if (wp) *reinterpret_cast<DWORD*>(wp) = static_cast<DWORD>(s);
         if (lp) *reinterpret_cast<DWORD*>(lp) = static_cast<DWORD>(en);
@@ -430,9 +471,10 @@ QWidget* create_control_widget(HWND hwnd, const std::u16string& cls, DWORD style
         e.text->document()->setDocumentMargin(1);
         QObject::connect(e.text, &QPlainTextEdit::textChanged, [hwnd] {
             EditData* d = edit_of(hwnd);
-            if (!d) return;
-            store_text(hwnd, d->text->toPlainText());
-            if (!d->quiet) notify_parent(hwnd, EN_CHANGE);
+            // WM_SETTEXT has stored its text exactly as given.
+            if (!d || d->quiet) return;
+            store_text(hwnd, window_text(d->text->toPlainText()));
+            notify_parent(hwnd, EN_CHANGE);
         });
         w = e.text;
     } else {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -257,8 +258,10 @@ public:
         pixels.fill(qRgb(255, 255, 255));
     }
     QImage pixels;
+    QRect changed_area;
     QImage* image() override { return &pixels; }
     std::optional<COLORREF> color_key() const override { return key_; }
+    void changed(const QRect& r) override { changed_area |= r; }
 
 private:
     std::optional<COLORREF> key_;
@@ -320,6 +323,63 @@ TEST(GdiBlit, HalftoneOntoAColourKeyLeavesNoFringe)
         EXPECT_EQ(wrong_key, 0) << "the key region differs from the nearest-scaled one";
         EXPECT_EQ(fringe, 0) << "pixels blended with the key";
         EXPECT_GT(plain_fringe, 0) << "without a key the stretch is smooth everywhere";
+    }
+}
+
+// HALFTONE keeps its last large results and scales again only the source rows that changed: after every
+// kind of edit the kept result equals a fresh scaling, keyed or not, and a stretch of an unchanged picture
+// reports no changed pixels (a repaint with the same picture has nothing to show again).
+TEST(GdiBlit, HalftoneOfAnEditedPictureEqualsAFreshStretch)
+{
+    constexpr int W = 240, H = 160, DW = 360, DH = 240;
+    MemDc picture(W, H, kBlue);
+    auto fill = [&](int l, int t, int r, int b, COLORREF c) {
+        HBRUSH br = CreateSolidBrush(c);
+        RECT rc{l, t, r, b};
+        FillRect(picture.dc(), &rc, br);
+        DeleteObject(br);
+    };
+    fill(6, 6, W - 6, H - 6, RGB(200, 60, 0));
+    for (int i = 0; i < 12; ++i) fill(10 + i * 18, 20, 24 + i * 18, 34, RGB(20 * i, 120, 40));
+
+    struct Edit {
+        const char* name;
+        RECT rect;
+        COLORREF color;
+    };
+    const Edit edits[] = {
+        {"nothing changed", {0, 0, 0, 0}, 0},
+        {"a cell's look", {46, 20, 60, 34}, RGB(0, 200, 0)},
+        {"a keyed hole", {100, 70, 130, 90}, kBlue},
+        {"the hole filled again", {100, 70, 130, 90}, RGB(200, 60, 0)},
+        {"the first row", {0, 0, W, 1}, RGB(90, 90, 90)},
+        {"the last pixel", {W - 1, H - 1, W, H}, RGB(10, 200, 200)},
+        {"two distant rows", {0, 40, W, 41}, RGB(1, 2, 3)},
+        {"the whole picture", {0, 0, W, H}, RGB(50, 50, 50)},
+    };
+    for (std::optional<COLORREF> key : {std::optional<COLORREF>(kBlue), std::optional<COLORREF>()}) {
+        SCOPED_TRACE(key ? "keyed" : "plain");
+        winport::gdi::drop_stretch_cache();
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(e.name);
+            const RECT& r = e.rect;
+            fill(r.left, r.top, r.right, r.bottom, e.color);
+            if (std::string(e.name) == "two distant rows") fill(0, 150, W, 151, RGB(4, 5, 6));
+            auto stretch = [&](KeyedSurface& into) {
+                HDC dc = winport::gdi::create_dc(std::shared_ptr<winport::gdi::Surface>(&into, [](auto*) {}));
+                SetStretchBltMode(dc, HALFTONE);
+                EXPECT_TRUE(StretchBlt(dc, 0, 0, DW, DH, picture.dc(), 0, 0, W, H, SRCCOPY));
+                DeleteDC(dc);
+            };
+            KeyedSurface kept(DW, DH, key), fresh(DW, DH, key);
+            stretch(kept);
+            kept.changed_area = QRect();
+            stretch(kept);
+            EXPECT_TRUE(kept.changed_area.isEmpty()) << "the same picture again changed pixels";
+            winport::gdi::drop_stretch_cache();
+            stretch(fresh);
+            EXPECT_TRUE(kept.pixels == fresh.pixels);
+        }
     }
 }
 

@@ -90,6 +90,69 @@ TEST_F(UiControlsTest, EditTextFocusAndNotifications)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+const AFX_DLGITEM kMultiLineItems[] = {
+    {u"EDIT", u"one\r\ntwo", kEdit, WS_VISIBLE | WS_BORDER | ES_MULTILINE | WS_VSCROLL, 0, 10, 10, 150, 60},
+};
+const AFX_DLGTEMPLATE kMultiLineDialog = {WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 100, u"lines", kMultiLineItems, 1};
+
+std::u16string window_text(HWND hwnd)
+{
+    int n = GetWindowTextLengthW(hwnd);
+    std::u16string s(static_cast<size_t>(n) + 1, u'\0');
+    s.resize(static_cast<size_t>(GetWindowTextW(hwnd, &s[0], n + 1)));
+    return s;
+}
+
+// A multi-line edit gives its text back exactly as set, line ends "\r\n" included; a line break typed or
+// inserted becomes "\r\n", and caret positions count a line end as two characters.
+TEST_F(UiControlsTest, MultiLineEditKeepsCarriageReturns)
+{
+    CTestDialog dlg(kMultiLineDialog);
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> act;
+        std::u16string text;  // afterwards
+    };
+    const Case cases[] = {
+        {"created with two lines", [](HWND) {}, u"one\r\ntwo"},
+        {"set with line ends", [](HWND e) { SetWindowTextW(e, u"키보드\r\nline 2\r\n\r\nlast"); },
+         u"키보드\r\nline 2\r\n\r\nlast"},
+        {"set with a trailing line end", [](HWND e) { SetWindowTextW(e, u"a\r\n"); }, u"a\r\n"},
+        {"set empty", [](HWND e) { SetWindowTextW(e, u""); }, u""},
+        {"typed line break",
+         [](HWND e) {
+             SetWindowTextW(e, u"ab");
+             SendMessageW(e, EM_SETSEL, 1, 1);
+             SendMessageW(e, WM_CHAR, u'\r', 0);
+         },
+         u"a\r\nb"},
+        {"insertion after a line end",
+         [](HWND e) {
+             SetWindowTextW(e, u"ab\r\ncd");
+             SendMessageW(e, EM_SETSEL, 4, 4);  // before "c"
+             SendMessageW(e, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"X\r\nY"));
+         },
+         u"ab\r\nX\r\nYcd"},
+    };
+    drv::step([&] {
+        HWND edit = GetDlgItem(dlg.m_hWnd, kEdit);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            c.act(edit);
+            drv::run_until_idle();
+            EXPECT_EQ(window_text(edit), c.text);
+            EXPECT_EQ(GetWindowTextLengthW(edit), static_cast<int>(c.text.size()));
+        }
+        // The caret after the insertion above: "ab\r\nX\r\nY|cd".
+        DWORD start = 0, end = 0;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 8u);
+        EXPECT_EQ(end, 8u);
+    });
+    drv::step([&] { drv::key(VK_ESCAPE); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 // The parent colours an edit with WM_CTLCOLOREDIT, a read-only one with WM_CTLCOLORSTATIC: the brush fills
 // the field and the text colour is the one set on the DC.
 TEST_F(UiControlsTest, EditColoursComeFromTheParent)
