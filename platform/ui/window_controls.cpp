@@ -144,9 +144,10 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         GetWindowTextW(hwnd, &s[0], n + 1);
         s.resize(static_cast<size_t>(n));
         e->quiet = true;
-        if (e->line)
+        if (e->line) {
             e->line->setText(to_qstring(s));
-        else
+            e->line->setCursorPosition(0);  // Windows shows new text from its start, caret at 0
+        } else
             e->text->setPlainText(shown_text(to_qstring(s)));
         e->quiet = false;
         return 0;
@@ -155,9 +156,10 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
         QString s = to_qstring(reinterpret_cast<LPCWSTR>(lp));
         e->quiet = e->text != nullptr;
-        if (e->line)
+        if (e->line) {
             e->line->setText(s);
-        else if (e->text->toPlainText() != shown_text(s))
+            e->line->setCursorPosition(0);
+        } else if (e->text->toPlainText() != shown_text(s))
             e->text->setPlainText(shown_text(s));
         e->quiet = false;
         return r;

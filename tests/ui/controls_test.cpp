@@ -90,6 +90,26 @@ TEST_F(UiControlsTest, EditTextFocusAndNotifications)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+// New text shows from its start: the caret goes to 0, so a long read-only text is not scrolled to its end.
+TEST_F(UiControlsTest, SetTextPutsTheCaretAtTheStart)
+{
+    CTestDialog dlg(kEditDialog);
+    drv::step([&] {
+        for (int id : {kEdit, kReadOnlyEdit}) {
+            SCOPED_TRACE(id);
+            SetDlgItemTextW(dlg.m_hWnd, id, u"a text much longer than the edit control is wide;V1.2.3;");
+            drv::run_until_idle();
+            DWORD start = 99, end = 99;
+            SendDlgItemMessageW(dlg.m_hWnd, id, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                                reinterpret_cast<LPARAM>(&end));
+            EXPECT_EQ(start, 0u);
+            EXPECT_EQ(end, 0u);
+        }
+    });
+    drv::step([&] { drv::key(VK_ESCAPE); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 const AFX_DLGITEM kMultiLineItems[] = {
     {u"EDIT", u"one\r\ntwo", kEdit, WS_VISIBLE | WS_BORDER | ES_MULTILINE | WS_VSCROLL, 0, 10, 10, 150, 60},
 };
