@@ -83,7 +83,7 @@ template <typename C> void append_ascii(std::basic_string<C>& out, const char* s
     for (size_t i = 0; i < n; ++i) out.push_back(static_cast<C>(static_cast<unsigned char>(s[i])));
 }
 
-struct Spec {
+struct Conversion {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -112,9 +112,9 @@ public:
                 ++f;
                 continue;
             }
-            Spec spec;
-            if (!parse(f, spec)) return;   // a format cut off in its last field ends the output there
-            emit(spec);
+            Conversion ff;
+            if (!parse(f, ff)) return;   // a format cut off in its last field ends the output there
+            emit(ff);
         }
     }
 
@@ -138,69 +138,69 @@ private:
 
     static int clamp_field(long long v) { return v > kMaxFieldWidth ? kMaxFieldWidth : static_cast<int>(v); }
 
-    bool parse(const C*& f, Spec& spec)
+    bool parse(const C*& f, Conversion& ff)
     {
         for (;; ++f) {
-            if (*f == '-') spec.left = true;
-            else if (*f == '+') spec.plus = true;
-            else if (*f == ' ') spec.space = true;
-            else if (*f == '#') spec.alt = true;
-            else if (*f == '0') spec.zero = true;
+            if (*f == '-') ff.left = true;
+            else if (*f == '+') ff.plus = true;
+            else if (*f == ' ') ff.space = true;
+            else if (*f == '#') ff.alt = true;
+            else if (*f == '0') ff.zero = true;
             else break;
         }
         if (*f == '*') {
             int w = next_int();
             if (w < 0) {
-                spec.left = true;
+                ff.left = true;
                 w = w == INT32_MIN ? kMaxFieldWidth : -w;
             }
-            spec.width = clamp_field(w);
+            ff.width = clamp_field(w);
             ++f;
         } else {
             long long w = 0;
             while (*f >= '0' && *f <= '9') w = std::min<long long>(w * 10 + (*f++ - '0'), kMaxFieldWidth);
-            spec.width = static_cast<int>(w);
+            ff.width = static_cast<int>(w);
         }
         if (*f == '.') {
             ++f;
             if (*f == '*') {
                 int p = next_int();
-                spec.precision = p < 0 ? -1 : clamp_field(p);
+                ff.precision = p < 0 ? -1 : clamp_field(p);
                 ++f;
             } else {
                 long long p = 0;
                 while (*f >= '0' && *f <= '9') p = std::min<long long>(p * 10 + (*f++ - '0'), kMaxFieldWidth);
-                spec.precision = static_cast<int>(p);
+                ff.precision = static_cast<int>(p);
             }
         }
         // Length modifiers of MSVC: h hh l ll L w I I32 I64 (plus C99's j z t).
         if (*f == 'h') {
             ++f;
-            spec.charWidth = -1;
-            spec.size = 2;
-            if (*f == 'h') { ++f; spec.size = 1; }
+            ff.charWidth = -1;
+            ff.size = 2;
+            if (*f == 'h') { ++f; ff.size = 1; }
         } else if (*f == 'l') {
             ++f;
-            spec.charWidth = 1;
-            spec.size = 4;   // long is 32-bit on Windows
-            if (*f == 'l') { ++f; spec.size = 8; }
+            ff.charWidth = 1;
+            ff.size = 4;   // long is 32-bit on Windows
+            if (*f == 'l') { ++f; ff.size = 8; }
         } else if (*f == 'L' || *f == 'j') {
             ++f;
-            spec.size = 8;
+            ff.size = 8;
         } else if (*f == 'w') {
             ++f;
-            spec.charWidth = 1;
+            ff.charWidth = 1;
         } else if (*f == 'z' || *f == 't') {
             ++f;
-            spec.size = sizeof(void*);
+            ff.size = sizeof(void*);
         } else if (*f == 'I') {
-            if (f[1] == '6' && f[2] == '4') { f += 3; spec.size = 8; }
-            else if (f[1] == '3' && f[2] == '2') { f += 3; spec.size = 4; }
-            else { ++f; spec.size = sizeof(void*); }
+            if (f[1] == '6' && f[2] == '4') { f += 3; ff.size = 8; }
+            else if (f[1] == '3' && f[2] == '2') { f += 3; ff.size = 4; }
+            else { ++f; ff.size = sizeof(void*); }
         }
         if (!*f) return false;
         C c = *f++;
-        spec.conv = c < 0x80 ? static_cast<char>(c) : '?';
+        ff.conv = c < 0x80 ? static_cast<char>(c) : '?';
         return true;
     }
 
@@ -210,32 +210,32 @@ private:
     }
 
     // A field of already formatted text, padded to the width.
-    template <typename T> void field(const T* s, size_t n, const Spec& spec)
+    template <typename T> void field(const T* s, size_t n, const Conversion& ff)
     {
         std::basic_string<C> tmp;
         append_text(tmp, s, n);
         int len = static_cast<int>(tmp.size());
-        int fillCount = spec.width - len;
-        if (!spec.left) pad(fillCount, spec.zero ? C('0') : C(' '));
+        int fillCount = ff.width - len;
+        if (!ff.left) pad(fillCount, ff.zero ? C('0') : C(' '));
         m_out.append(tmp);
-        if (spec.left) pad(fillCount, C(' '));
+        if (ff.left) pad(fillCount, C(' '));
     }
 
-    void emit_string(const Spec& spec)
+    void emit_string(const Conversion& ff)
     {
         const winport::FormatArg& a = next();
         if (a.kind == winport::FormatArg::WideText && a.ws) {
-            size_t n = spec.precision >= 0 ? bounded_length(a.ws, spec.precision) : text_length(a.ws);
-            field(a.ws, n, spec);
+            size_t n = ff.precision >= 0 ? bounded_length(a.ws, ff.precision) : text_length(a.ws);
+            field(a.ws, n, ff);
         } else if (a.kind == winport::FormatArg::NarrowText && a.ns) {
-            size_t n = spec.precision >= 0 ? bounded_length(a.ns, spec.precision) : text_length(a.ns);
-            field(a.ns, n, spec);
+            size_t n = ff.precision >= 0 ? bounded_length(a.ns, ff.precision) : text_length(a.ns);
+            field(a.ns, n, ff);
         } else {
             static const char null_text[] = "(null)";
-            size_t n = spec.precision >= 0 ? std::min<size_t>(6, static_cast<size_t>(spec.precision)) : 6;
+            size_t n = ff.precision >= 0 ? std::min<size_t>(6, static_cast<size_t>(ff.precision)) : 6;
             std::basic_string<C> t;
             append_ascii(t, null_text, n);
-            field(t.c_str(), t.size(), spec);
+            field(t.c_str(), t.size(), ff);
         }
     }
 
@@ -246,31 +246,31 @@ private:
         return n;
     }
 
-    void emit_char(const Spec& spec, bool narrow)
+    void emit_char(const Conversion& ff, bool narrow)
     {
         const winport::FormatArg& a = next();
         uint64_t v = a.kind == winport::FormatArg::Float ? static_cast<uint64_t>(static_cast<int64_t>(a.d)) : a.u;
         if (narrow) {
             char ch = static_cast<char>(v & 0xff);
-            field(&ch, 1, spec);
+            field(&ch, 1, ff);
         } else {
             char16_t ch = static_cast<char16_t>(v & 0xffff);
-            field(&ch, 1, spec);
+            field(&ch, 1, ff);
         }
     }
 
-    void emit_number(const Spec& spec)
+    void emit_number(const Conversion& ff)
     {
         const winport::FormatArg& a = next();
-        char conv = spec.conv;
+        char conv = ff.conv;
         std::string cfmt = "%";
-        if (spec.left) cfmt += '-';
-        if (spec.plus) cfmt += '+';
-        if (spec.space) cfmt += ' ';
-        if (spec.alt) cfmt += '#';
-        if (spec.zero) cfmt += '0';
-        cfmt += std::to_string(spec.width);
-        if (spec.precision >= 0) cfmt += "." + std::to_string(spec.precision);
+        if (ff.left) cfmt += '-';
+        if (ff.plus) cfmt += '+';
+        if (ff.space) cfmt += ' ';
+        if (ff.alt) cfmt += '#';
+        if (ff.zero) cfmt += '0';
+        cfmt += std::to_string(ff.width);
+        if (ff.precision >= 0) cfmt += "." + std::to_string(ff.precision);
 
         std::string buf;
         auto print = [&buf](const std::string& f, auto value) {
@@ -298,7 +298,7 @@ private:
                 bits = reinterpret_cast<uintptr_t>(a.p);
             }
             // Without a length modifier the callee reads an int; a modifier picks the width it reads.
-            int size = spec.size ? spec.size : 4;
+            int size = ff.size ? ff.size : 4;
             if (conv == 'p') size = sizeof(void*);
             if (conv == 'd' || conv == 'i') {
                 int64_t v;
@@ -313,7 +313,7 @@ private:
                 // MSVC prints a pointer as all its hex digits, upper case, no prefix.
                 char tmp[32];
                 std::snprintf(tmp, sizeof tmp, "%016llX", static_cast<unsigned long long>(bits));
-                Spec s = spec;
+                Conversion s = ff;
                 s.zero = false;
                 std::basic_string<C> t;
                 append_ascii(t, tmp, std::strlen(tmp));
@@ -333,26 +333,26 @@ private:
         append_ascii(m_out, buf.data(), buf.size());
     }
 
-    void emit(const Spec& spec)
+    void emit(const Conversion& ff)
     {
         const bool ownNarrow = sizeof(C) == 1;
-        switch (spec.conv) {
+        switch (ff.conv) {
         case 's':
         case 'S':
-            emit_string(spec);
+            emit_string(ff);
             break;
         case 'c':
         case 'C': {
             // %c is the string's own width, %C the other; h and l/w force narrow and wide.
-            bool narrow = spec.conv == 'c' ? ownNarrow : !ownNarrow;
-            if (spec.charWidth < 0) narrow = true;
-            if (spec.charWidth > 0) narrow = false;
-            emit_char(spec, narrow);
+            bool narrow = ff.conv == 'c' ? ownNarrow : !ownNarrow;
+            if (ff.charWidth < 0) narrow = true;
+            if (ff.charWidth > 0) narrow = false;
+            emit_char(ff, narrow);
             break;
         }
         case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'p':
         case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-            emit_number(spec);
+            emit_number(ff);
             break;
         case 'n':
             next();   // never written through: MSVC disables %n as well
@@ -360,7 +360,7 @@ private:
         default:
             // Unknown conversion: write it as it stood, without its argument.
             m_out.push_back('%');
-            m_out.push_back(static_cast<C>(static_cast<unsigned char>(spec.conv)));
+            m_out.push_back(static_cast<C>(static_cast<unsigned char>(ff.conv)));
             break;
         }
     }
