@@ -1,5 +1,7 @@
 // The device library against the in-process simulated keyboard: discovery, version, key definitions, lights,
 // counters, firmware, timeouts and unplugging, with the reports the keyboard received checked byte for byte.
+#include "../support/sim_runtime_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <kbsim/kbsim.h>
@@ -24,37 +26,13 @@ namespace {
 
 using Packet = std::vector<BYTE>;
 
-// The runtime directory of the process (ctest runs every test in a process of its own), with empty sysfs and
-// /dev roots so real devices stay out. It is set before the layer first looks: the layer's device watcher
-// re-creates a directory it was told to watch, so the configuration never moves while the process runs.
-class RuntimeDir : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/hwi-device-test-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        s_root = pattern;
-        for (const char* sub : {"/sim", "/sys", "/dev"})
-            std::filesystem::create_directories(s_root + sub);
-        setenv("WINPORT_HID_SIM_DIR", (s_root + "/sim").c_str(), 1);
-        setenv("WINPORT_HID_SYSFS", (s_root + "/sys").c_str(), 1);
-        setenv("WINPORT_HID_DEV", (s_root + "/dev").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(s_root, ec);
-    }
-    static std::string s_root;
-};
-std::string RuntimeDir::s_root;
-const auto* const kRuntimeDir = ::testing::AddGlobalTestEnvironment(new RuntimeDir);
+const auto* const kRuntimeDir = ::testing::AddGlobalTestEnvironment(new SimRuntimeDir);
 
 class HwiDevice : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = RuntimeDir::s_root;
+        m_root = SimRuntimeDir::s_root;
         ASSERT_FALSE(m_root.empty());
         // Nothing in these tests waits long for a reply unless it means to.
         CKeyboardUtil::setTimeoutLimitForTesting(10000);

@@ -1,5 +1,7 @@
 #include "main_test_util.h"
 
+#include "../support/sim_runtime_dir.h"
+
 #include "CKeyboardModel.h"
 #include "CQL60App.h"
 
@@ -11,36 +13,16 @@
 
 namespace {
 
-class RuntimeDir : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/main-test-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        s_root = pattern;
-        for (const char* sub : {"/sim", "/sys", "/dev"}) std::filesystem::create_directories(s_root + sub);
-        setenv("WINPORT_HID_SIM_DIR", (s_root + "/sim").c_str(), 1);
-        setenv("WINPORT_HID_SYSFS", (s_root + "/sys").c_str(), 1);
-        setenv("WINPORT_HID_DEV", (s_root + "/dev").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(s_root, ec);
-    }
-    static std::string s_root;
-};
-std::string RuntimeDir::s_root;
-const auto* const kRuntimeDir = ::testing::AddGlobalTestEnvironment(new RuntimeDir);
+const auto* const kRuntimeDir = ::testing::AddGlobalTestEnvironment(new SimRuntimeDir);
 
 }  // namespace
 
-const std::string& test_runtime_root() { return RuntimeDir::s_root; }
+const std::string& test_runtime_root() { return SimRuntimeDir::s_root; }
 
 std::unique_ptr<kbsim::Keyboard> start_keyboard(const kbsim::Options& options)
 {
     kbsim::Options o = options;
-    o.dir = RuntimeDir::s_root + "/sim";
+    o.dir = SimRuntimeDir::s_root + "/sim";
     auto keyboard = std::make_unique<kbsim::Keyboard>(o);
     std::string error;
     EXPECT_TRUE(keyboard->start(&error)) << error;
@@ -69,5 +51,3 @@ void release_app()
     theApp.ReleaseSkins();
 }
 
-// Fontconfig keeps its caches until the process ends: not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
