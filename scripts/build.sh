@@ -9,6 +9,11 @@ case "$flavour" in
   *) echo "usage: $0 [normal|asan]" >&2; exit 2 ;;
 esac
 jobs=$(nproc)
+# ccache, where installed, lets clones of the same tree share compiled objects.
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$top"
+  extra+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$top" -B "$dir" -G Ninja "${extra[@]}" >&2
 cmake --build "$dir" -j "$jobs" >&2
 echo "$dir"
