@@ -56,11 +56,15 @@ struct CodePageRow {
     bool plain_flags_only;
     const DbcsRanges* dbcs;
     WCHAR unicode_default;  // what an undecodable byte or pair becomes
+    bool seven_bit = false;  // a 7-bit table: a high byte reads as the byte without its top bit
 };
 
+// Every code page whose mappings glibc has under a name of the same table; the Windows rules on top of them
+// (holes, 7-bit tables, default characters) are ours.
 const CodePageRow kCodePages[] = {
     {154, "PT154", Kind::SingleByte, false, nullptr, u'?'},
     {437, "IBM437", Kind::SingleByte, false, nullptr, u'?'},
+    {708, "ASMO-708", Kind::SingleByte, false, nullptr, u'?'},
     {737, "CP737", Kind::SingleByte, false, nullptr, u'?'},
     {775, "CP775", Kind::SingleByte, false, nullptr, u'?'},
     {850, "IBM850", Kind::SingleByte, false, nullptr, u'?'},
@@ -82,6 +86,7 @@ const CodePageRow kCodePages[] = {
     {949, "CP949", Kind::Multi, false, &kDbcs949, u'\x30FB'},
     {950, "CP950", Kind::Multi, false, &kDbcs950, u'\x30FB'},
     {1125, "CP1125", Kind::SingleByte, false, nullptr, u'?'},
+    {1133, "CP1133", Kind::SingleByte, false, nullptr, u'?'},
     {1200, "UTF-16LE", Kind::Refused, true, nullptr, u'?'},
     {1201, "UTF-16BE", Kind::Refused, true, nullptr, u'?'},
     {1250, "CP1250", Kind::SingleByte, false, nullptr, u'?'},
@@ -95,11 +100,22 @@ const CodePageRow kCodePages[] = {
     {1258, "CP1258", Kind::SingleByte, false, nullptr, u'?'},
     {1361, "JOHAB", Kind::Multi, false, nullptr, u'?'},
     {10000, "MACINTOSH", Kind::SingleByte, false, nullptr, u'?'},
+    {10007, "CP10007", Kind::SingleByte, false, nullptr, u'?'},
+    {10017, "MAC-UK", Kind::SingleByte, false, nullptr, u'?'},
+    {10029, "MAC-CENTRALEUROPE", Kind::SingleByte, false, nullptr, u'?'},
+    {10079, "MAC-IS", Kind::SingleByte, false, nullptr, u'?'},
     {12000, "UTF-32LE", Kind::Refused, true, nullptr, u'?'},
     {12001, "UTF-32BE", Kind::Refused, true, nullptr, u'?'},
-    {20127, "ASCII", Kind::SingleByte, false, nullptr, u'?'},
+    {20106, "ISO646-DE", Kind::SingleByte, false, nullptr, u'?', true},
+    {20107, "ISO646-SE", Kind::SingleByte, false, nullptr, u'?', true},
+    {20108, "ISO646-NO", Kind::SingleByte, false, nullptr, u'?', true},
+    {20127, "ASCII", Kind::SingleByte, false, nullptr, u'?', true},
+    {20261, "T.61-8BIT", Kind::Multi, false, nullptr, u'?'},
+    {20269, "ISO_6937", Kind::Multi, false, nullptr, u'?'},
     {20866, "KOI8-R", Kind::SingleByte, false, nullptr, u'?'},
     {20932, "EUC-JP", Kind::Multi, false, nullptr, u'?'},
+    {20936, "EUC-CN", Kind::Multi, false, nullptr, u'?'},
+    {20949, "EUC-KR", Kind::Multi, false, nullptr, u'?'},
     {21866, "KOI8-U", Kind::SingleByte, false, nullptr, u'?'},
     {28591, "ISO-8859-1", Kind::SingleByte, false, nullptr, u'?'},
     {28592, "ISO-8859-2", Kind::SingleByte, false, nullptr, u'?'},
@@ -113,8 +129,12 @@ const CodePageRow kCodePages[] = {
     {28603, "ISO-8859-13", Kind::SingleByte, false, nullptr, u'?'},
     {28605, "ISO-8859-15", Kind::SingleByte, false, nullptr, u'?'},
     {38598, "ISO-8859-8", Kind::SingleByte, false, nullptr, u'?'},
+    // 50221 and 50222 read as 50220 does; glibc writes half-width katakana in none of the three.
     {50220, "ISO-2022-JP", Kind::Multi, true, nullptr, u'?'},
+    {50221, "ISO-2022-JP", Kind::Multi, true, nullptr, u'?'},
+    {50222, "ISO-2022-JP", Kind::Multi, true, nullptr, u'?'},
     {50225, "ISO-2022-KR", Kind::Multi, true, nullptr, u'?'},
+    {50227, "ISO-2022-CN", Kind::Multi, true, nullptr, u'?'},
     {51932, "EUC-JP-MS", Kind::Multi, false, nullptr, u'?'},
     {51936, "EUC-CN", Kind::Multi, false, nullptr, u'?'},
     {51949, "EUC-KR", Kind::Multi, false, nullptr, u'?'},
@@ -127,26 +147,24 @@ constexpr size_t kCodePageCount = sizeof(kCodePages) / sizeof(kCodePages[0]);
 bool is_high_surrogate(WCHAR u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(WCHAR u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// glibc builds without some converters: such a code page is not valid here.
+// glibc builds without some converters: such a code page is not valid here. Probed per code page on first use,
+// so that a conversion loads only the converter it needs.
 bool row_available(size_t index)
 {
-    // Never destroyed, like the tables below: a detached thread may still convert while the process exits.
-    static const std::vector<bool>& available = *[] {
-        auto* v = new std::vector<bool>(kCodePageCount);
-        for (size_t i = 0; i < kCodePageCount; ++i) {
-            const CodePageRow& row = kCodePages[i];
-            if (!row.iconv_name) {
-                (*v)[i] = true;
-                continue;
-            }
-            iconv_t a = iconv_open(kWideName, row.iconv_name);
-            iconv_t b = iconv_open(row.iconv_name, kWideName);
-            (*v)[i] = a != (iconv_t)-1 && b != (iconv_t)-1;
-            if (a != (iconv_t)-1) iconv_close(a);
-            if (b != (iconv_t)-1) iconv_close(b);
+    static std::once_flag once[kCodePageCount];
+    static bool available[kCodePageCount];
+    std::call_once(once[index], [index] {
+        const CodePageRow& row = kCodePages[index];
+        if (!row.iconv_name) {
+            available[index] = true;
+            return;
         }
-        return v;
-    }();
+        iconv_t a = iconv_open(kWideName, row.iconv_name);
+        iconv_t b = iconv_open(row.iconv_name, kWideName);
+        available[index] = a != (iconv_t)-1 && b != (iconv_t)-1;
+        if (a != (iconv_t)-1) iconv_close(a);
+        if (b != (iconv_t)-1) iconv_close(b);
+    });
     return available[index];
 }
 
@@ -204,9 +222,10 @@ struct IconvCache {
 };
 thread_local IconvCache t_iconv;
 
-// Windows' single-byte tables: every byte has a character. Bytes iconv leaves undefined in 0x80-0x9F are the C1
-// controls of the same value (as Windows maps the holes of its 125x tables); ASCII (20127) strips the top bit;
-// any other undefined byte decodes to '?' and counts as invalid.
+// Windows' single-byte tables: every byte has a character. A 7-bit table (20127 and the IA5 variants) reads each
+// of the 128 high bytes as the byte without its top bit; otherwise bytes iconv leaves undefined in 0x80-0x9F are
+// the C1 controls of the same value (as Windows maps the holes of its 125x tables); any other undefined byte
+// decodes to '?' and counts as invalid.
 struct SingleByteTable {
     WCHAR to_wide[256];
     bool defined[256];
@@ -219,6 +238,11 @@ std::unique_ptr<SingleByteTable> build_single_byte(const CodePageRow& row)
     auto table = std::make_unique<SingleByteTable>();
     iconv_t cd = iconv_open(kWideName, row.iconv_name);
     for (int b = 0; b < 256; ++b) {
+        if (row.seven_bit && b >= 0x80) {
+            table->to_wide[b] = table->to_wide[b & 0x7F];
+            table->defined[b] = table->defined[b & 0x7F];
+            continue;
+        }
         char byte = static_cast<char>(b);
         char* in = &byte;
         size_t inleft = 1;
@@ -237,9 +261,6 @@ std::unique_ptr<SingleByteTable> build_single_byte(const CodePageRow& row)
         } else if (b >= 0x80 && b <= 0x9F) {
             table->to_wide[b] = static_cast<WCHAR>(b);
             table->defined[b] = true;
-        } else if (row.cp == 20127) {
-            table->to_wide[b] = static_cast<WCHAR>(b & 0x7F);
-            table->defined[b] = true;
         } else {
             table->to_wide[b] = row.unicode_default;
             table->defined[b] = false;
@@ -247,7 +268,7 @@ std::unique_ptr<SingleByteTable> build_single_byte(const CodePageRow& row)
     }
     if (cd != (iconv_t)-1) iconv_close(cd);
     for (uint16_t& v : table->from_wide) v = kUnmapped;
-    // Ascending, first byte wins: the stripped ASCII bytes never claim a character back.
+    // Ascending, first byte wins: the high half of a 7-bit table never claims a character back.
     for (int b = 0; b < 256; ++b)
         if (table->defined[b] && table->from_wide[table->to_wide[b]] == kUnmapped)
             table->from_wide[table->to_wide[b]] = static_cast<uint16_t>(b);
@@ -526,6 +547,52 @@ int wide_to_utf8(const WCHAR* src, size_t n, bool strict, char* dst, int capacit
     return convert_utf8<WCHAR, char, encode_utf8<false>, encode_utf8<true>>(src, n, strict, dst, capacity);
 }
 
+// One character of a double-byte code page: true when iconv takes exactly these bytes.
+bool decode_exact(iconv_t cd, const char* src, size_t n, std::u16string& out)
+{
+    char* in = const_cast<char*>(src);
+    size_t inleft = n;
+    WCHAR buf[4];
+    char* o = reinterpret_cast<char*>(buf);
+    size_t oleft = sizeof(buf);
+    if (iconv(cd, &in, &inleft, &o, &oleft) == (size_t)-1 || inleft != 0) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        return false;
+    }
+    out.append(buf, (sizeof(buf) - oleft) / sizeof(WCHAR));
+    return true;
+}
+
+// The double-byte code pages go one character at a time: which bytes form a character is known from the lead
+// byte, so an undecodable one costs exactly its own bytes whatever iconv's error path does (glibc's CP949 reports
+// some pairs as invalid after it has consumed them).
+bool decode_dbcs(const CodePageRow& row, iconv_t cd, const char* src, size_t n, bool strict, std::u16string& out,
+                 DWORD* error)
+{
+    out.reserve(n);
+    size_t i = 0;
+    while (i < n) {
+        uint8_t b = static_cast<uint8_t>(src[i]);
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        size_t len = in_ranges(b, row.dbcs->lead, 2) && n - i >= 2 ? 2 : 1;
+        if (decode_exact(cd, src + i, len, out)) {
+            i += len;
+            continue;
+        }
+        if (strict) {
+            *error = ERROR_NO_UNICODE_TRANSLATION;
+            return false;
+        }
+        out.push_back(row.unicode_default);
+        i += undecodable_length(row, src + i, n - i);
+    }
+    return true;
+}
+
 bool decode_iconv(const CodePageRow& row, const char* src, size_t n, bool strict, std::u16string& out, DWORD* error)
 {
     iconv_t cd = t_iconv.get(row, true);
@@ -533,6 +600,7 @@ bool decode_iconv(const CodePageRow& row, const char* src, size_t n, bool strict
         *error = ERROR_INVALID_PARAMETER;
         return false;
     }
+    if (row.dbcs) return decode_dbcs(row, cd, src, n, strict, out, error);
     char* in = const_cast<char*>(src);
     size_t inleft = n;
     bool flushing = false;
@@ -558,10 +626,13 @@ bool decode_iconv(const CodePageRow& row, const char* src, size_t n, bool strict
             *error = ERROR_NO_UNICODE_TRANSLATION;
             return false;
         }
-        size_t skip = undecodable_length(row, in, inleft);
         out.push_back(row.unicode_default);
+        // Never past the input: a converter that consumed the sequence it refuses has nothing left to skip.
+        size_t skip = inleft == 0 ? 0 : undecodable_length(row, in, inleft);
+        if (skip > inleft) skip = inleft;
         in += skip;
         inleft -= skip;
+        if (inleft == 0) flushing = true;
     }
 }
 
@@ -598,10 +669,11 @@ bool encode_iconv(const CodePageRow& row, const WCHAR* src, size_t n, const std:
             *error = ERROR_NO_UNICODE_TRANSLATION;
             return false;
         }
-        // One default character per character: a surrogate pair is one.
-        WCHAR unit[2];
-        memcpy(unit, in, inleft >= 4 ? 4 : 2);
+        // One default character per character: a surrogate pair is one. Never past the input.
+        WCHAR unit[2] = {0, 0};
+        memcpy(unit, in, inleft >= 4 ? 4 : inleft >= 2 ? 2 : 0);
         size_t units = inleft >= 4 && is_high_surrogate(unit[0]) && is_low_surrogate(unit[1]) ? 2 : 1;
+        if (units * sizeof(WCHAR) > inleft) units = inleft / sizeof(WCHAR);
         in += units * sizeof(WCHAR);
         inleft -= units * sizeof(WCHAR);
         *used_default = true;
@@ -688,6 +760,8 @@ int deliver(const Str& result, Unit* dst, int capacity)
         return 0;
     }
     int count = static_cast<int>(result.size());
+    // Input that is valid but yields nothing (only shift bytes or an escape sequence): no output and no error.
+    if (count == 0) SetLastError(ERROR_SUCCESS);
     if (capacity == 0) return count;
     if (count > capacity) {
         memcpy(dst, result.data(), static_cast<size_t>(capacity) * sizeof(Unit));  // Windows fills what fits

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,6 +215,39 @@ TEST(CodePageConversion, UndecodableDoubleByteInput)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
 }
 
+TEST(CodePageConversion, UndecodablePairNeverCostsMoreThanItsBytes)
+{
+    // glibc reports this 949 pair as invalid after consuming it: the pair becomes one default character and
+    // what follows it stays.
+    EXPECT_EQ(to_wide(949, "\xA2\xE8"), u"\u30FB");
+    EXPECT_EQ(to_wide(949, "\xA2\xE8" "A"), u"\u30FB" u"A");
+    EXPECT_EQ(to_wide(949, "x\xA2\xE8\xB0\xA1y"), u"x\u30FB\uAC00y");
+    WCHAR buf[8];
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(949, MB_ERR_INVALID_CHARS, "\xA2\xE8" "A", 3, buf, 8), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+}
+
+TEST(CodePageConversion, SevenBitTablesReadTheHighHalfAsTheLowHalf)
+{
+    // One rule for all 128 high bytes: the byte without its top bit, never invalid; writing them back is lossy.
+    for (UINT cp : {20127u, 20106u}) {
+        SCOPED_TRACE(cp);
+        std::string low, high;
+        for (int b = 0; b < 0x80; ++b) {
+            low.push_back(static_cast<char>(b));
+            high.push_back(static_cast<char>(b | 0x80));
+        }
+        const std::u16string wide = to_wide(cp, low, MB_ERR_INVALID_CHARS);
+        EXPECT_EQ(to_wide(cp, high, MB_ERR_INVALID_CHARS), wide);
+        EXPECT_EQ(to_bytes(cp, wide), low);
+    }
+    EXPECT_EQ(to_wide(20106, "[\xDB"), u"\u00C4\u00C4");  // DIN 66003: [ is A umlaut
+    BOOL lossy = FALSE;
+    EXPECT_EQ(to_bytes(20127, u"\u0080\u00E9\u00FF", &lossy), "???");
+    EXPECT_TRUE(lossy);
+}
+
 TEST(CodePageConversion, SurrogatePairs)
 {
     // A pair is one character: one default character where the code page lacks it.
@@ -330,8 +368,8 @@ TEST(CodePageConversion, Validity)
     const Case kCases[] = {
         {1252, TRUE}, {65001, TRUE}, {949, TRUE}, {936, TRUE}, {932, TRUE}, {950, TRUE}, {1250, TRUE},
         {874, TRUE},  {20127, TRUE}, {28591, TRUE}, {20866, TRUE}, {21866, TRUE}, {51932, TRUE}, {51949, TRUE},
-        {54936, TRUE}, {10000, TRUE}, {65000, TRUE},
-        {CP_ACP, FALSE}, {1200, FALSE}, {12000, FALSE}, {52936, FALSE}, {12345, FALSE},
+        {54936, TRUE}, {10000, TRUE}, {65000, TRUE}, {708, TRUE}, {10029, TRUE}, {20106, TRUE}, {50227, TRUE},
+        {CP_ACP, FALSE}, {1200, FALSE}, {12000, FALSE}, {52936, FALSE}, {57002, FALSE}, {12345, FALSE},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.cp);
@@ -344,7 +382,68 @@ TEST(CodePageConversion, ShiftingEncodings)
     // ISO-2022-JP shifts into JIS X 0208 and back to ASCII before the end.
     EXPECT_EQ(to_bytes(50220, u"a\u65E5b"), "a\x1B$BF|\x1B(Bb");
     EXPECT_EQ(to_wide(50220, "a\x1B$BF|\x1B(Bb"), u"a\u65E5b");
+    EXPECT_EQ(to_wide(50221, "a\x1B$BF|\x1B(Bb"), u"a\u65E5b");
     EXPECT_EQ(to_wide(65000, "+ZeVnLIqe-"), u"\u65E5\u672C\u8A9E");
+}
+
+TEST(CodePageConversion, ValidInputWithoutCharactersIsNoFailure)
+{
+    struct Case {
+        UINT cp;
+        std::string bytes;
+    };
+    const Case kCases[] = {
+        {50225, "\x1B$)C"},         // the header alone
+        {50225, "\x0E\x0F"},         // shift out and back in
+        {50225, "\x1B$)C\x0E\x0F"},
+        {50220, "\x1B(B"},
+        {50220, "\x1B$B\x1B(B"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.cp << " " << c.bytes.size());
+        WCHAR w[8];
+        for (bool measure : {true, false}) {
+            SetLastError(ERROR_INVALID_DATA);
+            EXPECT_EQ(MultiByteToWideChar(c.cp, 0, c.bytes.data(), static_cast<int>(c.bytes.size()),
+                                          measure ? nullptr : w, measure ? 0 : 8),
+                      0);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+        }
+    }
+}
+
+// The conversion modules of glibc mapped into this process, by file name.
+std::set<std::string> gconv_modules()
+{
+    std::set<std::string> out;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        size_t at = line.find("/gconv/");
+        if (at != std::string::npos && line.size() > 3 && line.compare(line.size() - 3, 3, ".so") == 0)
+            out.insert(line.substr(line.rfind('/') + 1));
+    }
+    return out;
+}
+
+TEST(CodePageConversionDeathTest, LoadsOnlyTheConverterAConversionAsksFor)
+{
+    // In a fresh process: nothing else has converted there yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string wrong;
+            WCHAR w[8];
+            MultiByteToWideChar(CP_UTF8, 0, "ab", 2, w, 8);
+            MultiByteToWideChar(CP_ACP, 0, "ab", 2, w, 8);
+            std::set<std::string> loaded = gconv_modules();
+            loaded.erase("UTF-16.so");
+            if (loaded != std::set<std::string>{"CP1252.so"})
+                for (const std::string& m : loaded) wrong += m + " ";
+            fprintf(stderr, "%s", wrong.c_str());
+            _exit(wrong.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(CodePageConversion, ThreadsConvertAtTheSameTime)
