@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -41,6 +42,13 @@ public:
 };
 std::mutex& sync_mutex();
 std::condition_variable& sync_cv();
+
+// For tests: how many waits are asleep right now, and how many times a sleeping wait has woken to look again.
+struct WaitCounts {
+    size_t asleep;
+    uint64_t woken;
+};
+WaitCounts wait_counts();
 
 // Handle values are never reused within a process, so a stale handle fails instead of naming another object.
 HANDLE handle_insert(std::shared_ptr<KernelObject> obj);

@@ -24,6 +24,8 @@ std::condition_variable& sync_cv()
 
 namespace {
 
+WaitCounts g_wait_counts{0, 0};  // guarded by sync_mutex()
+
 // Takes the signalled object (all of them for a wait for all) with the lock held; WAIT_TIMEOUT when it cannot.
 DWORD try_take_locked(WaitableObject* const* objects, size_t count, bool all)
 {
@@ -52,10 +54,15 @@ DWORD wait_objects(WaitableObject* const* objects, size_t count, bool all, DWORD
     for (;;) {
         DWORD r = try_take_locked(objects, count, all);
         if (r != WAIT_TIMEOUT || ms == 0) return r;
+        ++g_wait_counts.asleep;
+        bool timed_out = false;
         if (ms == INFINITE)
             sync_cv().wait(lock);
-        else if (sync_cv().wait_until(lock, deadline) == std::cv_status::timeout)
-            return try_take_locked(objects, count, all);
+        else
+            timed_out = sync_cv().wait_until(lock, deadline) == std::cv_status::timeout;
+        --g_wait_counts.asleep;
+        ++g_wait_counts.woken;
+        if (timed_out) return try_take_locked(objects, count, all);
     }
 }
 
@@ -80,6 +87,12 @@ private:
 };
 
 }  // namespace
+
+WaitCounts wait_counts()
+{
+    std::lock_guard<std::mutex> g(sync_mutex());
+    return g_wait_counts;
+}
 
 DWORD WaitableObject::wait(DWORD ms)
 {

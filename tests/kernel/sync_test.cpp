@@ -1,6 +1,8 @@
 // Threads, events, waits, critical sections and interlocked operations.
 #include <windows.h>
 
+#include "kobject.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -129,6 +131,18 @@ TEST(CreateEventW, ResetModesAndTimeouts)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
 }
 
+// Polls until pred holds (true) or ten seconds have passed (false).
+template <class Pred>
+bool eventually(Pred pred)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (!pred()) {
+        if (Clock::now() > deadline) return false;
+        Sleep(1);
+    }
+    return true;
+}
+
 TEST(CreateEventW, AutoResetReleasesOneWaiterPerSet)
 {
     static HANDLE e;
@@ -136,18 +150,23 @@ TEST(CreateEventW, AutoResetReleasesOneWaiterPerSet)
     e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     woke = 0;
     auto waiter = [](LPVOID) -> DWORD {
-        if (WaitForSingleObject(e, 5000) == WAIT_OBJECT_0) ++woke;
+        if (WaitForSingleObject(e, 10000) == WAIT_OBJECT_0) ++woke;
         return 0;
     };
+    const size_t asleep = winport::wait_counts().asleep;
     HANDLE a = CreateThread(nullptr, 0, waiter, nullptr, 0, nullptr);
     HANDLE b = CreateThread(nullptr, 0, waiter, nullptr, 0, nullptr);
-    Sleep(30);
+    ASSERT_TRUE(eventually([&] { return winport::wait_counts().asleep == asleep + 2; }))
+        << "both waiters asleep before the event is set";
+    const uint64_t woken = winport::wait_counts().woken;
     SetEvent(e);
-    HANDLE both[] = {a, b};
-    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 5000) - WAIT_OBJECT_0 < 2, true);
-    Sleep(30);
+    // Both wake to look; one takes the event and the other must go back to sleep.
+    ASSERT_TRUE(eventually([&] { return winport::wait_counts().woken >= woken + 2 && woke >= 1; }));
+    EXPECT_EQ(winport::wait_counts().asleep, asleep + 1);
+    EXPECT_EQ(WaitForSingleObject(e, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // the released wait reset it
     EXPECT_EQ(woke, 1);
     SetEvent(e);
+    HANDLE both[] = {a, b};
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 5000), WAIT_OBJECT_0);
     EXPECT_EQ(woke, 2);
     CloseHandle(a);
