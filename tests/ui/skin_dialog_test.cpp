@@ -126,8 +126,9 @@ TEST_F(SkinDialogTest, HoverAndSelectedLooks)
 TEST_F(SkinDialogTest, ColourKeyedCornerLetsClicksThrough)
 {
     CTestSkinDialog dlg;
-    HWND atCorner = nullptr, atPicture = nullptr;
+    HWND atCorner = nullptr, atPicture = nullptr, alive = nullptr;
     drv::step([&] {
+        alive = dlg.m_hWnd;
         CPoint corner = kInKeyCorner, picture = kOnPicture;
         dlg.ClientToScreen(&corner);
         dlg.ClientToScreen(&picture);
@@ -137,8 +138,8 @@ TEST_F(SkinDialogTest, ColourKeyedCornerLetsClicksThrough)
     });
     dlg.DoModal();
     EXPECT_EQ(atCorner, nullptr);
-    EXPECT_EQ(atPicture, dlg.m_hWnd == nullptr ? atPicture : dlg.m_hWnd);
-    EXPECT_NE(atPicture, nullptr);
+    ASSERT_NE(alive, nullptr);
+    EXPECT_EQ(atPicture, alive);
 }
 
 // How many pixels of the label's rectangle carry the caption colour.

@@ -283,9 +283,19 @@ TEST_F(Messages, SendToAThreadThatEndsReturnsZero)
         go.get_future().wait();  // never pumps; its window dies with it
     });
     HWND h = made.get_future().get();
-    LRESULT result = -1;
+    std::atomic<LRESULT> result{-1};
     std::thread sender([&] { result = SendMessageW(h, WM_USER, 0, 0); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // usually the sender is waiting by now
+    // The message sits in the owner's queue once the sender has let go of the lock, which it does only to wait.
+    auto queued = [h] {
+        std::lock_guard<std::mutex> g(winport::user::state().lock);
+        auto w = winport::user::find_window(h);
+        return w && !w->queue->sent.empty();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!queued() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(queued()) << "the sender never waited";
+    EXPECT_EQ(result, -1);
     go.set_value();
     owner.join();
     sender.join();

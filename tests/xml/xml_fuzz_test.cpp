@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,9 +45,9 @@ TEST(XmlFuzz, SeededRandomPass)
     ASSERT_NE(nullptr, mkdtemp(dir));
     const std::string file = std::string(dir) + "/f.xml";
     std::mt19937 rng(20240611);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    int runs = 0;
-    for (; runs < 20000 && std::chrono::steady_clock::now() < deadline; ++runs) {
+    // A fixed number of inputs: the same inputs on every run, however loaded the machine is.
+    constexpr int kRuns = 3000;
+    for (int runs = 0; runs < kRuns; ++runs) {
         const std::vector<uint8_t> input = random_input(rng);
         SCOPED_TRACE(runs);
         xmlfuzz::run_one(input.data(), input.size(), runs % 8 == 0 ? file.c_str() : nullptr);
@@ -58,7 +57,6 @@ TEST(XmlFuzz, SeededRandomPass)
         xmlfuzz::drive_edits(doc, input.data(), input.size());
         ASSERT_TRUE(xmltest::treeIsConsistent(doc));
     }
-    EXPECT_GT(runs, 100);
     std::remove(file.c_str());
     rmdir(dir);
 }
