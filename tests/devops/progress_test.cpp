@@ -291,6 +291,13 @@ TEST(ProgressBar, WidthByOperationAndDeviceType)
         {ProgressOp::WriteKeys, 31, 175, 396},
         {ProgressOp::WriteKeys, 41, 206, 398},
         {ProgressOp::WriteKeys, 60, 10, 19},
+        // The base width (150 of a key transfer) on each side of each family boundary.
+        {ProgressOp::WriteKeys, 9, 150, 280},
+        {ProgressOp::WriteKeys, 10, 150, 290},
+        {ProgressOp::WriteKeys, 29, 150, 290},
+        {ProgressOp::WriteKeys, 30, 150, 340},
+        {ProgressOp::WriteKeys, 39, 150, 340},
+        {ProgressOp::WriteKeys, 40, 150, 290},
         {ProgressOp::WriteLight, 1, 150, 560},
         {ProgressOp::ReadPressCounter, 11, 150, 580},
         {ProgressOp::ReadLight, 31, 150, 680},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "CKeyList.h"
 #include "model_test_util.h"
 
@@ -187,6 +190,36 @@ TEST(CKeyList, RemoveItem)
     past.removeItem(0);
     EXPECT_EQ(past.m_viewStartAt, 1);
     EXPECT_EQ(past.m_cursorPos, 0);
+}
+
+TEST(CKeyList, RemoveItemAtANegativeIndex)
+{
+    // The row is view-relative; an index below 0 counts as past the end and removes the last item.
+    struct Case {
+        const char* name;
+        int viewStart, row;
+        std::vector<std::u16string> left;
+    };
+    const Case kCases[] = {
+        {"row -1 before the first item", 0, -1, {u"0", u"1", u"2", u"3"}},
+        {"row -1 inside a scrolled view", 2, -1, {u"0", u"2", u"3", u"4"}},
+        {"row reaching below item 0", 2, -3, {u"0", u"1", u"2", u"3"}},
+        {"most negative row", 2, INT_MIN, {u"0", u"1", u"2", u"3"}},
+        {"negative view start", -4, 1, {u"0", u"1", u"2", u"3"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CKeyList list = Numbered(5, 6);
+        for (int i = 0; i < 5; ++i) list.m_children[size_t(i)].m_delay = 100 + i;
+        list.m_viewStartAt = c.viewStart;
+        list.m_cursorPos = 0;
+        list.removeItem(c.row);
+        EXPECT_EQ(Items(list), c.left);
+        // Each child left with its own item.
+        ASSERT_EQ(list.m_children.size(), c.left.size());
+        for (size_t i = 0; i < c.left.size(); ++i)
+            EXPECT_EQ(list.m_children[i].m_delay, 100 + std::stoi(std::string(c.left[i].begin(), c.left[i].end())));
+    }
 }
 
 TEST(CKeyList, SetChild)
