@@ -322,6 +322,51 @@ TEST_F(Profiles, SavedTextIsExact)
     }
 }
 
+// The file of a model without a layout (device type 50: no keys), written out by hand from the format.
+const char kSmallProfile[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<Tarvik>\r\n"
+    "<PredefinedCombo>\r\n"
+    "<List SizeOfView=\"6\" ViewStartAt=\"0\" CursorPos=\"0\" Cycles=\"1\" IsAutoInterval=\"0\" Delay=\"30\" PlayMode=\"0\">\r\n"
+    "<x ID=\"0\" t1=\"copy\">\r\n"
+    "<List SizeOfView=\"6\" ViewStartAt=\"0\" CursorPos=\"0\" Cycles=\"1\" IsAutoInterval=\"0\" Delay=\"30\" PlayMode=\"0\">\r\n"
+    "<x ID=\"0\" t1=\"LCTRL\">\r\n"
+    "<List SizeOfView=\"0\" ViewStartAt=\"0\" CursorPos=\"0\" Cycles=\"1\" IsAutoInterval=\"0\" Delay=\"30\" PlayMode=\"0\"/>\r\n"
+    "</x>\r\n"
+    "<x ID=\"1\" t1=\"C\">\r\n"
+    "<List SizeOfView=\"0\" ViewStartAt=\"0\" CursorPos=\"0\" Cycles=\"1\" IsAutoInterval=\"0\" Delay=\"30\" PlayMode=\"0\"/>\r\n"
+    "</x>\r\n"
+    "</List>\r\n"
+    "</x>\r\n"
+    "</List>\r\n"
+    "</PredefinedCombo>\r\n"
+    "<PredefinedMacro>\r\n"
+    "<List SizeOfView=\"9\" ViewStartAt=\"0\" CursorPos=\"0\" Cycles=\"1\" IsAutoInterval=\"0\" Delay=\"30\" PlayMode=\"0\">\r\n"
+    "<x ID=\"0\" t1=\"A &amp; &lt;\xEB\xA7\xA4&gt;\">\r\n"
+    "<List SizeOfView=\"0\" ViewStartAt=\"0\" CursorPos=\"0\" Cycles=\"3\" IsAutoInterval=\"0\" Delay=\"30\" PlayMode=\"0\"/>\r\n"
+    "</x>\r\n"
+    "</List>\r\n"
+    "</PredefinedMacro>\r\n"
+    "<PredefinedEmu>\r\n"
+    "<List SizeOfView=\"9\" ViewStartAt=\"0\" CursorPos=\"0\" Cycles=\"1\" IsAutoInterval=\"0\" Delay=\"30\" PlayMode=\"2\"/>\r\n"
+    "</PredefinedEmu>\r\n"
+    "<BackgroundLightSettings/>\r\n"
+    "<CurrentSettings/>\r\n"
+    "</Tarvik>\r\n";
+
+TEST_F(Profiles, SmallModelFileByteForByte)
+{
+    auto model = Model(50);
+    model->m_predefinedCombo = MakeList({u"copy"}, 6);
+    model->m_predefinedCombo.m_children[0] = MakeList({u"LCTRL", u"C"}, 6);
+    model->m_predefinedMacro = MakeList({u"A & <\uB9E4>"}, 9);
+    model->m_predefinedMacro.m_children[0].m_cycles = 3;
+    model->m_predefinedEmu.m_sizeOfView = 9;
+    model->m_predefinedEmu.m_playMode = 2;
+    ASSERT_TRUE(model->saveProfile(Wide(PathOf("p.pro"))));
+    EXPECT_EQ(Read("p.pro"), std::string(kSmallProfile));
+}
+
 TEST_F(Profiles, Layout82HoldsItsKeys)
 {
     auto model = Model(1);
@@ -661,3 +706,4 @@ TEST_F(Profiles, FailedSaveKeepsTheOldFile)
 }
 
 }  // namespace
+
