@@ -153,4 +153,37 @@ TEST(TextConverter, CodePages)
     EXPECT_EQ(0, neither.convert(nullptr, u"UTF-8"));   // only UTF-16 and UTF-32 meet directly
 }
 
+TEST(TextConverter, DeclaredCodePagesThatGlibcHas)
+{
+    // Code pages a file may declare that convert through glibc: each reads as text, not as nothing.
+    struct Case {
+        const char16_t* name;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {u"ASMO-708", "\xC7", u"\u0627"},
+        {u"cp1133", "\xA1", u"\u0E81"},
+        {u"x-mac-cyrillic", "\x80", u"\u0410"},
+        {u"x-mac-ukrainian", "\xA2", u"\u0490"},
+        {u"x-mac-ce", "\x81", u"\u0100"},
+        {u"x-mac-icelandic", "\xA0", u"\u2020"},
+        {u"x-ia5-german", "[", u"\u00C4"},
+        {u"x-ia5-swedish", "]", u"\u00C5"},
+        {u"x-ia5-norwegian", "[", u"\u00C6"},
+        {u"x-cp20261", "\xC1" "a", u"\u00E0"},
+        {u"x-cp20269", "\xC1" "a", u"\u00E0"},
+        {u"x-cp20936", "\xB0\xA1", u"\u554A"},
+        {u"x-cp20949", "\xB0\xA1", u"\uAC00"},
+        {u"csISO2022JP", "\x1B$B$\"\x1B(B", u"\u3042"},
+        {u"x-cp50227", "\x1B$)A\x0E\x30\x21\x0F", u"\u554A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        std::vector<char16_t> wide =
+            convert<char16_t>(c.name, c.bytes.data(), static_cast<int32_t>(c.bytes.size()), u"UTF-16");
+        EXPECT_EQ(c.text, std::u16string(wide.begin(), wide.end()));
+    }
+}
+
 } // namespace
