@@ -59,8 +59,8 @@ struct CodePageRow {
     bool seven_bit = false;  // a 7-bit table: a high byte reads as the byte without its top bit
 };
 
-// Every code page whose mappings glibc has under a name of the same table; the Windows rules on top of them
-// (holes, 7-bit tables, default characters) are ours.
+// The code pages converted here, each with the glibc converter that holds the same table; the Windows rules on
+// top of it (holes, 7-bit tables, default characters, one character per undecodable pair) are ours.
 const CodePageRow kCodePages[] = {
     {154, "PT154", Kind::SingleByte, false, nullptr, u'?'},
     {437, "IBM437", Kind::SingleByte, false, nullptr, u'?'},

@@ -67,8 +67,10 @@ struct KnownDifference {
 };
 
 const KnownDifference kKnown[] = {
-    {kC1Holes, {}, "Windows maps the holes its single-byte tables leave in 0x80-0x9F to the C1 controls; glibc has none"},
-    {kSevenBit, {20106, 20107, 20108, 20127}, "Windows' 7-bit tables fill the high half with the low half; glibc refuses it"},
+    {kC1Holes, {},
+     "Windows maps the holes its single-byte tables leave in 0x80-0x9F to the C1 controls; glibc has none"},
+    {kSevenBit, {20106, 20107, 20108, 20127},
+     "Windows' 7-bit tables fill the high half with the low half; glibc refuses it"},
     {kComposition, {1255, 1258},
      "glibc composes a base letter and combining marks into one character, and writes a character as its "
      "decomposition or canonical equivalent; Windows converts them as they stand (without the composition "
@@ -259,7 +261,8 @@ TEST_P(CodePageOracle, AgreesWithIconv)
             if (page.shape == kStateful) continue;  // the default character inside shifts: not compared
             const bool hole = u < 256 && c1_hole[u];
             std::string rule = hole ? std::string(1, static_cast<char>(u)) : "?";
-            if (got != rule || (loss_flag && used != !hole)) report.add("code point glibc lacks", u, hex(got), hex(rule));
+            if (got != rule || (loss_flag && used != !hole))
+                report.add("code point glibc lacks", u, hex(got), hex(rule));
             continue;
         }
         std::string back;
