@@ -184,11 +184,11 @@ std::string hex(const std::u16string& text)
 struct Report {
     UINT cp;
     int count = 0;
-    void add(const char* what, unsigned at, const std::string& layer, const std::string& glibc)
+    void add(const char* what, unsigned at, const std::string& layer, const std::string& expected)
     {
         if (++count <= 8)
             ADD_FAILURE() << "code page " << cp << ", " << what << " " << std::hex << at << ": layer " << layer
-                          << "glibc " << glibc;
+                          << "expected " << expected;
     }
 };
 
