@@ -529,8 +529,8 @@ TEST_F(Backlight, MultiKeyDialogShowsThePanelsColoursAndTheMarkedLook)
         buildMultiKeyPanel(theModel.m_deviceType, cells);
         const CellRect& r = cells[kMultiKeyUiCellCount - 1 + keyId].rect;
         const float s = theModel.m_uiScale;
-        // Low in the cap, away from its legend.
-        return CPoint(scaled(r.left, s) + 4, scaled(r.bottom, s) - 4);
+        // On the cap's face, away from its legend.
+        return CPoint(scaled(r.left + (r.right - r.left) / 5, s), scaled(r.top + (r.bottom - r.top) * 3 / 4, s));
     };
     auto frame_point = [](int keyId) {
         MultiKeyCells cells;
