@@ -542,6 +542,12 @@ TEST_F(Backlight, MultiKeyDialogShowsThePanelsColoursAndTheMarkedLook)
     run(dlg, {act([] { driver::answer_color_dialog(edited); }), click_cell(dlg, key_cell(6)),
               click_button(dlg, kBacklightMultiKey), multi_key_opened(dlg), act([&] {
                   HWND w = multi_key_window(dlg.m_hWnd);
+                  BITMAP bm{};
+                  ASSERT_TRUE(theApp.m_multiKeySkin.m_base.GetBitmap(&bm));
+                  CRect rect;
+                  ::GetWindowRect(w, &rect);
+                  EXPECT_EQ(rect.Width(), scaled(bm.bmWidth, 1.5f));
+                  EXPECT_EQ(rect.Height(), scaled(bm.bmHeight, 1.5f));
                   // The colours being edited, not those of the model.
                   EXPECT_EQ(driver::pixel(w, frame_point(6).x, frame_point(6).y), edited);
                   const Colors r = rainbow();
