@@ -371,6 +371,36 @@ TEST_F(Backlight, HitTestCodes)
               press(VK_ESCAPE)});
 }
 
+TEST_F(Backlight, HoverLookOnButtonsOnly)
+{
+    prepare(21);
+    CQL60DialogBkLightSettings dlg;
+    COLORREF buttonBefore = 0, keyBefore = 0;
+    auto buttonPoint = [&] {
+        const CRect r = dlg.m_cells[button(dlg, kBacklightSetAll)].m_rect;
+        return CPoint(r.left + 4, r.top + 4);
+    };
+    auto keyPoint = [&] {
+        const CRect r = dlg.m_cells[key_cell(30)].m_rect;
+        return CPoint(r.left + r.Width() / 5, r.top + r.Height() * 3 / 4);
+    };
+    run(dlg, {act([&] {
+                  buttonBefore = driver::pixel(dlg.m_hWnd, buttonPoint().x, buttonPoint().y);
+                  keyBefore = driver::pixel(dlg.m_hWnd, keyPoint().x, keyPoint().y);
+                  driver::move_to(dlg.m_hWnd, keyPoint().x, keyPoint().y);
+              }),
+              act([&] {
+                  EXPECT_TRUE(dlg.m_cells[key_cell(30)].m_hover);
+                  EXPECT_EQ(driver::pixel(dlg.m_hWnd, keyPoint().x, keyPoint().y), keyBefore);
+                  driver::move_to(dlg.m_hWnd, buttonPoint().x, buttonPoint().y);
+              }),
+              act([&] {
+                  EXPECT_NE(driver::pixel(dlg.m_hWnd, buttonPoint().x, buttonPoint().y), buttonBefore);
+                  EXPECT_FALSE(dlg.m_cells[key_cell(30)].m_hover);
+              }),
+              press(VK_ESCAPE)});
+}
+
 TEST_F(Backlight, KeyFramesAsPaintedAtScale)
 {
     for (float scale : {1.0f, 1.5f}) {
@@ -553,6 +583,12 @@ TEST_F(Backlight, MultiKeyDialogShowsThePanelsColoursAndTheMarkedLook)
                   const Colors r = rainbow();
                   EXPECT_EQ(driver::pixel(w, frame_point(7).x, frame_point(7).y), RGB(r[7][0], r[7][1], r[7][2]));
                   unmarked = driver::pixel(w, key_point(6).x, key_point(6).y);
+              }),
+              // A key under the pointer does not take the look of the second picture: only a mark does.
+              act([&] { driver::move_to(multi_key_window(dlg.m_hWnd), key_point(6).x, key_point(6).y); }),
+              act([&] {
+                  HWND w = multi_key_window(dlg.m_hWnd);
+                  EXPECT_EQ(driver::pixel(w, key_point(6).x, key_point(6).y), unmarked);
               }),
               multi_key_mark(dlg, 6), act([&] {
                   HWND w = multi_key_window(dlg.m_hWnd);
