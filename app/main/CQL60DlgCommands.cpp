@@ -3,6 +3,7 @@
 #include "CQL60Dlg.h"
 
 #include "CQL60App.h"
+#include "CQL60DialogBkLightSettings.h"
 #include "CQL60DialogFirmwareUpdate.h"
 #include "CQL60DialogProgress.h"
 
@@ -265,7 +266,10 @@ void CQL60Dlg::OnKeyCellClicked(const CSkinCell&)
 
 void CQL60Dlg::OnBacklightClicked()
 {
-    // The backlight dialog opens here (DoModal, result unused). Until it exists the button does nothing.
+    // The panel edits theModel's colours itself; its result tells the main window nothing it shows.
+    KeyPanelSetPictures(&theApp.m_backlightSkin, &theApp.m_multiKeySkin);
+    CQL60DialogBkLightSettings dlg;
+    dlg.DoModal();
 }
 
 BOOL CQL60Dlg::OnDeviceChange(UINT, DWORD_PTR)

@@ -98,29 +98,6 @@ QImage drawScrollBar()
     return image;
 }
 
-QSize panelPictureSize(LayoutFamily family)
-{
-    switch (family) {
-    case LayoutFamily::Layout82:
-    case LayoutFamily::Layout68: return QSize(1034, 470);
-    case LayoutFamily::Layout108:
-    case LayoutFamily::Layout87:
-    case LayoutFamily::Layout99: return QSize(1250, 470);
-    case LayoutFamily::None: break;
-    }
-    return QSize();
-}
-
-PictureSet drawPanelSet(LayoutFamily family, bool)
-{
-    return plainSet(panelPictureSize(family), kKeyPanel, 48);
-}
-
-QImage drawUnusedPanelPicture(QSize size)
-{
-    return plainPanel(size, kKeyPanel, Look::Selected, 48);
-}
-
 PictureSet drawVirtualKeyboardSet()
 {
     // Covers the keys (to 904 x 285), the buttons (to 916 x 338) and the status field (to 520 x 339).

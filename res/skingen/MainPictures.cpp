@@ -114,6 +114,12 @@ QRect unite(const QRect& a, const QRect& b)
 
 }  // namespace
 
+void drawNamedKeyCap(QPainter& p, const char16_t* name, const QRect& r, Look look)
+{
+    const KeyRow key{0, name, {r.left(), r.top(), r.right() + 1, r.bottom() + 1}};
+    drawKey(p, key, look);
+}
+
 QRect mainBody(const MainLayout& layout)
 {
     QRect content = toQRect(layout.infoEdit);

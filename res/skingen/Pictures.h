@@ -9,6 +9,8 @@ namespace skin {
 QRect mainBody(const MainLayout& layout);
 QSize mainPictureSize(const MainLayout& layout);
 PictureSet drawMainSet(const MainLayout& layout);
+// The cap of a key of the key rows by its name, as the main window shows it, in the cell `r`.
+void drawNamedKeyCap(QPainter& p, const char16_t* name, const QRect& r, Look look);
 
 // Key assignment dialog page 1..7 (579 x 370).
 PictureSet drawKeyMapPage(int page);
@@ -20,9 +22,10 @@ PictureSet drawProgressSet();
 // The scroll bars' skin: 9 x 3 parts of 13 x 13.
 QImage drawScrollBar();
 
-// Backlight and multi-key dialogs of a family (colour key RGB(1,3,255)); both dialogs place the keys alike, so
-// both sets have the family's size.
-QSize panelPictureSize(LayoutFamily family);
+// Backlight and multi-key dialogs of a family (colour key RGB(1,3,255)). Both place the keys alike; the
+// multi-key dialog of the 68-key family has its buttons where the wide families have them, so its pictures are
+// wider than the backlight ones.
+QSize panelPictureSize(LayoutFamily family, bool multiKey);
 PictureSet drawPanelSet(LayoutFamily family, bool multiKey);
 // A third backlight or multi-key picture at a size of its own: loaded with its set but never shown.
 QImage drawUnusedPanelPicture(QSize size);

@@ -734,11 +734,18 @@ TEST_F(Commands, KeyCellsBacklightAndFirmware)
              const CRect& r = dlg.m_cells[key].m_rect;
              driver::click(dlg.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
          }),
-         click(94),
          act([](CQL60Dlg& dlg) {
              EXPECT_EQ(theModel.m_configDirty, 0);
              EXPECT_EQ(driver::visible_windows(), std::vector<HWND>({dlg.m_hWnd}));
          }),
+         // The backlight panel opens above the window; Esc closes it.
+         click(94),
+         act([](CQL60Dlg& dlg) {
+             EXPECT_FALSE(dlg.IsWindowEnabled());
+             EXPECT_EQ(driver::visible_windows().size(), 2u);
+             driver::key(VK_ESCAPE);
+         }),
+         settled(),
          click(96),
          act([](CQL60Dlg& dlg) {
              EXPECT_FALSE(dlg.IsWindowEnabled());

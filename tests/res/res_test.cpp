@@ -163,7 +163,9 @@ TEST_F(SkinLibrary, SetsShareOneSize)
         same(ids.virtualKeyboard, true);
         same(ids.backlight, false);
         same(ids.multiKey, false);
-        EXPECT_EQ(size(ids.multiKey.base).width, size(ids.backlight.base).width);
+        // The 68-key family's multi-key dialog has its buttons as far right as the wide families (to 1238).
+        const bool wideMultiKey = layoutFamilyOf(type) == LayoutFamily::Layout68;
+        EXPECT_EQ(size(ids.multiKey.base).width, wideMultiKey ? 1250 : size(ids.backlight.base).width);
         EXPECT_EQ(size(ids.multiKey.base).height, size(ids.backlight.base).height);
     }
 }
@@ -261,7 +263,8 @@ TEST_F(SkinLibrary, IdenticalPicturesStoredOnce)
     EXPECT_EQ(blobOf[101], blobOf[155]);
     EXPECT_EQ(blobOf[146], blobOf[149]);
     EXPECT_NE(blobOf[101], blobOf[146]);
-    EXPECT_EQ(blobOf[131], blobOf[142]);
+    // Device types 11 and 14 show the same 108-key backlight panel.
+    EXPECT_EQ(blobOf[169], blobOf[171]);
     EXPECT_LT(dir->blob_count, dir->bitmap_count);
 }
 
