@@ -5,3 +5,8 @@
 
 void KeymapSetVirtualPictures(const SkinPictureSet* pictures);
 const SkinPictureSet& KeymapVirtualPictures();
+
+// The seven page sets of the key assignment panel (page p at index p - 1) and the scroll bars' skin.
+void KeymapSetPagePictures(const SkinPictureSet* pages, const CBitmap* scrollBar);
+const SkinPictureSet& KeymapPagePictures(int pageIndex);
+HBITMAP KeymapScrollBarSkin();
