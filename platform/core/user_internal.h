@@ -81,6 +81,9 @@ uint64_t user_clock_ms();
 void use_fake_clock(uint64_t start_ms);
 void advance_fake_clock(uint64_t ms);
 void use_real_clock();
+// The fake clock's time while it runs (false on the real clock). The tick count and the performance counter
+// follow it, so code that measures time with them sees the same time as the timers.
+bool fake_clock_now(uint64_t* now_ms);
 
 // Dispatches everything the calling thread's queue holds or produces right now (sent, posted, WM_PAINT, due
 // timers) until nothing is left; returns how many messages it dispatched. A WM_QUIT stops it and stays pending.
