@@ -56,4 +56,15 @@ void User::type_letter_a()
     XFlush(dpy(display_));
 }
 
+void User::press_keys(const char* const* names, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        KeyCode k = XKeysymToKeycode(dpy(display_), XStringToKeysym(names[i]));
+        XTestFakeKeyEvent(dpy(display_), k, True, 0);
+        XTestFakeKeyEvent(dpy(display_), k, False, 0);
+        XFlush(dpy(display_));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+}
+
 }  // namespace x11user

@@ -15,6 +15,8 @@ public:
     bool point_at(int x, int y, const std::function<bool()>& seen);
     void click();                      // left button pressed and released
     void type_letter_a();              // the A key pressed and released
+    // Named keys (X keysym names: "Down", "Right", "Return"), each pressed and released, a little apart.
+    void press_keys(const char* const* names, int count);
     static bool wait_until(const std::function<bool()>& ready, int ms = 5000);
 
 private:

@@ -76,26 +76,33 @@ void play_user(int x, int y, std::atomic<bool>* ok)
     if (!user.point_at(x, y, [] { return g_pointer_seen.load(); })) return;
     user.click();
     if (!x11user::User::wait_until([] { return g_waits.load() >= 1; })) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     user.click();
     if (!x11user::User::wait_until([] { return g_waits.load() >= 2; })) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     user.type_letter_a();
     *ok = true;
+}
+
+HWND make_panel()
+{
+    static bool registered = [] {
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
+        WNDCLASSW wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = panel_proc;
+        wc.lpszClassName = u"WaitingPanel";
+        return InitCommonControlsEx(&icc) && RegisterClassW(&wc);
+    }();
+    if (!registered) return nullptr;
+    return CreateWindowExW(0, u"WaitingPanel", u"panel", WS_POPUP | WS_VISIBLE, 200, 150, 300, 200, nullptr, nullptr,
+                           nullptr, nullptr);
 }
 
 TEST(RealInput, DoubleClickAndKeyReachAWaitingHandler)
 {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
-    ASSERT_TRUE(InitCommonControlsEx(&icc));
-    WNDCLASSW wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = panel_proc;
-    wc.lpszClassName = u"WaitingPanel";
-    ASSERT_TRUE(RegisterClassW(&wc));
-    HWND hwnd = CreateWindowExW(0, u"WaitingPanel", u"panel", WS_POPUP | WS_VISIBLE, 200, 150, 300, 200, nullptr,
-                                nullptr, nullptr, nullptr);
+    HWND hwnd = make_panel();
     ASSERT_NE(hwnd, nullptr);
     RECT r;
     GetWindowRect(hwnd, &r);
@@ -113,6 +120,41 @@ TEST(RealInput, DoubleClickAndKeyReachAWaitingHandler)
     KillTimer(hwnd, 1);
     EXPECT_TRUE(user_ok);
     EXPECT_EQ(g_trace, (std::vector<std::string>{"down", "up", "dblclk in wait", "dropped", "up", "key in wait", "act"}));
+    DestroyWindow(hwnd);
+}
+
+// A submenu on the real display, chosen with the keyboard: down onto the submenu, right into it, down to
+// its second item, Enter.
+TEST(RealInput, NestedPopupMenuOnScreen)
+{
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    HWND hwnd = make_panel();
+    ASSERT_NE(hwnd, nullptr);
+    HMENU top = CreatePopupMenu();
+    HMENU sub = CreatePopupMenu();
+    AppendMenuW(sub, MF_STRING, 1135, u"Press");
+    AppendMenuW(sub, MF_STRING, 1136, u"Release");
+    AppendMenuW(top, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"Left Click");
+    AppendMenuW(top, MF_STRING, 1147, u"Delete");
+    std::atomic<bool> closed{false};
+    std::thread user([&closed] {
+        x11user::User u;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const char* const keys[] = {"Down", "Right", "Down", "Return"};
+        u.press_keys(keys, 4);
+        // Never leave the menu open: a test that failed to choose still ends.
+        if (!x11user::User::wait_until([&closed] { return closed.load(); }, 3000)) {
+            const char* const esc[] = {"Escape", "Escape"};
+            u.press_keys(esc, 2);
+        }
+    });
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    BOOL chosen = TrackPopupMenu(top, TPM_RETURNCMD | TPM_LEFTBUTTON, r.left + 20, r.top + 20, 0, hwnd, nullptr);
+    closed = true;
+    user.join();
+    EXPECT_EQ(chosen, 1136);
+    EXPECT_TRUE(DestroyMenu(top));
     DestroyWindow(hwnd);
 }
 
