@@ -134,7 +134,8 @@ void MakeFlatSkin(CBitmap& skin)
     dc.SelectObject(old);
 }
 
-// Each part shows its cell: arrows, thumb and track at rest; the hovered thumb; the pressed arrow.
+// Each part shows its cell: arrows, thumb and track at rest; the hovered thumb until the pointer leaves; the
+// pressed arrow.
 TEST_F(SkinScrollBarTest, DrawsItsCells)
 {
     CBitmap skin;
@@ -150,6 +151,14 @@ TEST_F(SkinScrollBarTest, DrawsItsCells)
         EXPECT_EQ(drv::pixel(bar, 6, 120), CellColour(1, 0));
         EXPECT_EQ(drv::pixel(bar, 6, 28), CellColour(2, 0));
         EXPECT_EQ(drv::pixel(bar, 6, 80), CellColour(3, 0));
+        drv::move_to(bar, 6, 28);
+        drv::run_until_idle();
+        EXPECT_EQ(drv::pixel(bar, 6, 28), CellColour(2, 1));
+        // Leaving the bar takes the hover look away.
+        drv::move_to(host.m_hWnd, 150, 150);
+        drv::run_until_idle();
+        EXPECT_EQ(drv::pixel(bar, 6, 28), CellColour(2, 0));
+        EXPECT_EQ(host.m_bar.m_hoverPart, kPartNone);
         drv::move_to(bar, 6, 28);
         drv::run_until_idle();
         EXPECT_EQ(drv::pixel(bar, 6, 28), CellColour(2, 1));
