@@ -51,13 +51,15 @@ void drawTab(QPainter& p, const QRect& r, bool active, Look look)
 {
     p.setRenderHint(QPainter::Antialiasing);
     QColor top = kTabTop, low = kTabLow, edge = kPanelEdge;
-    if (active || look == Look::Selected) {
+    // The page's own tab is hovered too: a look that does not change would not answer the pointer.
+    if (look == Look::Hover) {
+        top = kTabHoverTop;
+        low = kTabHoverLow;
+        if (active) edge = kAccent;
+    } else if (active || look == Look::Selected) {
         top = kTabActiveTop;
         low = kTabActiveLow;
         edge = kAccent;
-    } else if (look == Look::Hover) {
-        top = kTabHoverTop;
-        low = kTabHoverLow;
     }
     const QRectF t = QRectF(r).adjusted(1.5, 0.5, -1.5, 0);
     QPainterPath path;
