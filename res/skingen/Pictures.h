@@ -10,8 +10,10 @@ QRect mainBody(const MainLayout& layout);
 QSize mainPictureSize(const MainLayout& layout);
 PictureSet drawMainSet(const MainLayout& layout);
 
-// Key assignment dialog page 1..7 (579 x 370).
+// Key assignment dialog page 1..7 (579 x 370). The function page (6) has pictures by device type: each is
+// drawn once for every type that uses it.
 PictureSet drawKeyMapPage(int page);
+QImage drawFunctionPagePicture(int pictureId);
 
 // Firmware and progress dialogs (369 x 251).
 PictureSet drawFirmwareSet();

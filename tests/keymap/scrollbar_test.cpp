@@ -118,6 +118,64 @@ TEST_F(SkinScrollBarTest, TakesTheSkinsThickness)
     run();
 }
 
+// A skin whose every cell is one flat colour, so the pixels tell which cell a part shows.
+COLORREF CellColour(int column, int row) { return RGB(20 + column * 25, 40 + row * 60, 90); }
+
+void MakeFlatSkin(CBitmap& skin)
+{
+    CClientDC screen(nullptr);
+    skin.CreateCompatibleBitmap(&screen, 9 * 13, 3 * 13);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    CBitmap* old = dc.SelectObject(&skin);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 9; ++column)
+            dc.FillSolidRect(column * 13, row * 13, 13, 13, CellColour(column, row));
+    dc.SelectObject(old);
+}
+
+// Each part shows its cell: arrows, thumb and track at rest; the hovered thumb until the pointer leaves; the
+// pressed arrow.
+TEST_F(SkinScrollBarTest, DrawsItsCells)
+{
+    CBitmap skin;
+    drv::step([&] {
+        MakeFlatSkin(skin);
+        host.m_bar.setSkinBitmap(skin);
+        host.m_bar.Invalidate();
+    });
+    drv::step([&] {
+        HWND bar = host.m_bar.m_hWnd;
+        // 20 rows, 9 visible, at the top: thumb 13..44, track below it.
+        EXPECT_EQ(drv::pixel(bar, 6, 6), CellColour(0, 0));
+        EXPECT_EQ(drv::pixel(bar, 6, 120), CellColour(1, 0));
+        EXPECT_EQ(drv::pixel(bar, 6, 28), CellColour(2, 0));
+        EXPECT_EQ(drv::pixel(bar, 6, 80), CellColour(3, 0));
+        drv::move_to(bar, 6, 28);
+        drv::run_until_idle();
+        EXPECT_EQ(drv::pixel(bar, 6, 28), CellColour(2, 1));
+        // Leaving the bar takes the hover look away.
+        drv::move_to(host.m_hWnd, 150, 150);
+        drv::run_until_idle();
+        EXPECT_EQ(drv::pixel(bar, 6, 28), CellColour(2, 0));
+        EXPECT_EQ(host.m_bar.m_hoverPart, kPartNone);
+        drv::move_to(bar, 6, 28);
+        drv::run_until_idle();
+        EXPECT_EQ(drv::pixel(bar, 6, 28), CellColour(2, 1));
+        drv::move_to(bar, 6, 6);
+        drv::run_until_idle();
+        EXPECT_EQ(drv::pixel(bar, 6, 28), CellColour(2, 0));
+        EXPECT_EQ(drv::pixel(bar, 6, 6), CellColour(0, 1));
+        drv::mouse_down(bar, 6, 6);
+        drv::run_until_idle();
+        EXPECT_EQ(drv::pixel(bar, 6, 6), CellColour(0, 2));
+        drv::mouse_up(bar, 6, 6);
+        drv::run_until_idle();
+        EXPECT_EQ(drv::pixel(bar, 6, 6), CellColour(0, 0));
+    });
+    run();
+}
+
 // Held: the code at the press, again at 500 ms, then every 100 ms, until the release.
 TEST_F(SkinScrollBarTest, HeldArrowRepeats)
 {

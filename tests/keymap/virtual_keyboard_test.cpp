@@ -203,6 +203,20 @@ TEST_F(VirtualKeyboardTest, NothingPicked)
     }
 }
 
+// A quit message that comes during a click's double-click wait still ends the modal loop; the click is dropped.
+TEST_F(VirtualKeyboardTest, QuitDuringTheWait)
+{
+    QL60DialogVirtual dlg;
+    dlg.m_mode = VirtualKeyboardMode::SingleKey;
+    theModel.m_virtualKey = 0;
+    drv::step([&] {
+        Click(dlg, KeyCentre(kA));
+        ::PostQuitMessage(0);
+    });
+    EXPECT_EQ(dlg.DoModal(), -1);
+    EXPECT_EQ(theModel.m_virtualKey, 0);
+}
+
 TEST_F(VirtualKeyboardTest, StatusLineLanguages)
 {
     struct Case {
