@@ -2,6 +2,7 @@
 
 #include "CQL60App.h"
 #include "DeviceOps.h"
+#include "KeymapPictures.h"
 
 #include <afxcmn.h>
 
@@ -121,6 +122,8 @@ BOOL CQL60Dlg::OnInitDialog()
     m_keyboardGone = false;
     // The device operation dialogs draw from the application's pictures.
     DevopsSetPictures(&theApp.m_progressSkin, &theApp.m_firmwareSkin);
+    KeymapSetPagePictures(theApp.m_keyMapPageSkins, &theApp.m_scrollBarSkin);
+    KeymapSetVirtualPictures(&theApp.m_virtualSkin);
     if (!OpenKeyboard()) return TRUE;
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);

@@ -5,6 +5,7 @@
 #include "CQL60App.h"
 #include "CQL60DialogBkLightSettings.h"
 #include "CQL60DialogFirmwareUpdate.h"
+#include "CQL60DialogKeyMapSettings.h"
 #include "CQL60DialogProgress.h"
 
 #include <afxdlgs.h>
@@ -258,10 +259,13 @@ void CQL60Dlg::ToggleLayer()
     Invalidate(FALSE);
 }
 
-void CQL60Dlg::OnKeyCellClicked(const CSkinCell&)
+void CQL60Dlg::OnKeyCellClicked(const CSkinCell& cell)
 {
-    // The key assignment dialog opens here: theModel.m_currentKey := the cell's key ID, DoModal, on IDOK
-    // theModel.m_configDirty := 1, then Invalidate. Until it exists a click on a key changes nothing.
+    // The layer is whatever the layer button left in theModel.m_currentLevel.
+    theModel.m_currentKey = cell.m_keyId;
+    CQL60DialogKeyMapSettings dlg;
+    if (dlg.DoModal() == IDOK) theModel.m_configDirty = 1;
+    if (m_hWnd) Invalidate(FALSE);
 }
 
 void CQL60Dlg::OnBacklightClicked()

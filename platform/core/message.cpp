@@ -221,6 +221,35 @@ BOOL post_to_queue(ThreadQueue& q, const MSG& msg, bool input)
     return TRUE;
 }
 
+BOOL peek_message(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT flags, bool take_input)
+{
+    if (!msg) return fail(ERROR_INVALID_PARAMETER);
+    try {
+        QueueWaiter* waiter = nullptr;
+        if (take_input) {
+            std::lock_guard<std::mutex> g(state().lock);
+            waiter = current_queue_locked()->waiter;
+        }
+        if (waiter) waiter->poll();
+        bool remove = flags & PM_REMOVE;
+        for (int round = 0; round < 2; ++round) {
+            {
+                std::unique_lock<std::mutex> lk(state().lock);
+                auto q = current_queue_locked();
+                if (!valid_filter(hwnd)) return FALSE;
+                if (take_message(lk, *q, msg, hwnd, lo, hi, remove)) {
+                    note_retrieved(*msg, remove);
+                    return TRUE;
+                }
+            }
+            if (round > 0 || !waiter || !waiter->idle_poll()) break;
+        }
+        return FALSE;
+    } catch (const std::bad_alloc&) {
+        return fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+}
+
 }  // namespace user
 
 void set_thread_waiter(QueueWaiter* waiter)
@@ -277,7 +306,8 @@ int run_until_idle()
     constexpr int kMaxDispatches = 1000000;
     int n = 0;
     MSG m;
-    while (n < kMaxDispatches && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    // The queue as it stands: no window-system input taken in and no fake time passing meanwhile.
+    while (n < kMaxDispatches && user::peek_message(&m, nullptr, 0, 0, PM_REMOVE, false)) {
         if (m.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(m.wParam));
             break;
@@ -402,18 +432,7 @@ BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
 
 BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg)
 {
-    if (!msg) return fail(ERROR_INVALID_PARAMETER);
-    std::unique_lock<std::mutex> lk(state().lock);
-    try {
-        auto q = current_queue_locked();
-        if (!valid_filter(hwnd)) return FALSE;
-        bool remove = removeMsg & PM_REMOVE;
-        if (!take_message(lk, *q, msg, hwnd, filterMin, filterMax, remove)) return FALSE;
-        note_retrieved(*msg, remove);
-        return TRUE;
-    } catch (const std::bad_alloc&) {
-        return fail(ERROR_NOT_ENOUGH_MEMORY);
-    }
+    return winport::user::peek_message(msg, hwnd, filterMin, filterMax, removeMsg, true);
 }
 
 BOOL WINAPI TranslateMessage(const MSG* msg)

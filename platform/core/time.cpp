@@ -1,5 +1,6 @@
 // Time: sleeping, tick counts, the performance counter and the wall clock.
 #include "kernel_internal.h"
+#include "user_internal.h"
 
 #include <sched.h>
 #include <time.h>
@@ -53,13 +54,23 @@ void WINAPI Sleep(DWORD milliseconds)
 }
 
 // Milliseconds since the system started, counting time asleep (CLOCK_BOOTTIME), as Windows counts them.
-ULONGLONG WINAPI GetTickCount64() { return nanoseconds(CLOCK_BOOTTIME) / 1000000ULL; }
+ULONGLONG WINAPI GetTickCount64()
+{
+    uint64_t fake;
+    if (winport::fake_clock_now(&fake)) return fake;
+    return nanoseconds(CLOCK_BOOTTIME) / 1000000ULL;
+}
+
 DWORD WINAPI GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count)
 {
     if (!count) return winport::fail(ERROR_NOACCESS);
-    count->QuadPart = static_cast<LONGLONG>(nanoseconds(CLOCK_MONOTONIC) / (1000000000ULL / kPerformanceFrequency));
+    uint64_t fake;
+    if (winport::fake_clock_now(&fake))
+        count->QuadPart = static_cast<LONGLONG>(fake * static_cast<uint64_t>(kPerformanceFrequency / 1000));
+    else
+        count->QuadPart = static_cast<LONGLONG>(nanoseconds(CLOCK_MONOTONIC) / (1000000000ULL / kPerformanceFrequency));
     return TRUE;
 }
 

@@ -22,6 +22,13 @@ uint64_t user_clock_ms()
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
+bool fake_clock_now(uint64_t* now_ms)
+{
+    if (!g_fake_clock.load()) return false;
+    *now_ms = g_fake_now.load();
+    return true;
+}
+
 void use_fake_clock(uint64_t start_ms)
 {
     g_fake_now.store(start_ms);

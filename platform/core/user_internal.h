@@ -25,6 +25,13 @@ public:
     virtual void wait(DWORD timeout_ms) = 0;
     // From any thread, with the layer's lock held: must not block and must not call into the layer.
     virtual void wake() = 0;
+    // PeekMessageW, on the owning thread without the layer's lock: takes in pending window-system input
+    // (mouse, keys, paints) without waiting, as Windows' PeekMessage does, so a handler that polls the queue
+    // sees real input arrive.
+    virtual void poll() {}
+    // PeekMessageW found nothing: a busy poll lets time pass here (a test's fake clock). True when something
+    // may have been queued meanwhile.
+    virtual bool idle_poll() { return false; }
 };
 // Installs the calling thread's waiter (nullptr: the default again); the caller keeps it alive meanwhile.
 void set_thread_waiter(QueueWaiter* waiter);
@@ -81,6 +88,9 @@ uint64_t user_clock_ms();
 void use_fake_clock(uint64_t start_ms);
 void advance_fake_clock(uint64_t ms);
 void use_real_clock();
+// The fake clock's time while it runs (false on the real clock). The tick count and the performance counter
+// follow it, so code that measures time with them sees the same time as the timers.
+bool fake_clock_now(uint64_t* now_ms);
 
 // Dispatches everything the calling thread's queue holds or produces right now (sent, posted, WM_PAINT, due
 // timers) until nothing is left; returns how many messages it dispatched. A WM_QUIT stops it and stays pending.
@@ -203,6 +213,9 @@ void drop_thread_windows(DWORD tid);
 LRESULT call_window_proc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // Number of window procedures active on the calling thread.
 int window_proc_depth();
+// PeekMessageW; without take_input it leaves the waiter alone (no window-system input, no fake time passing).
+// Lock not held.
+BOOL peek_message(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT flags, bool take_input);
 // Lock held: whether hwnd passes a GetMessage window filter (nullptr: all; (HWND)-1: thread messages only).
 bool matches_window_filter(HWND filter, HWND hwnd);
 

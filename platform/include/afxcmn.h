@@ -21,6 +21,11 @@ public:
     int SetMaxTipWidth(int width);
     void SetDelayTime(UINT delay) { m_delay = delay; }
     void SetDelayTime(DWORD, int delay) { m_delay = static_cast<UINT>(delay); }
+    // The tip's colours; until set, the system's tooltip colours.
+    void SetTipTextColor(COLORREF color);
+    void SetTipBkColor(COLORREF color);
+    COLORREF GetTipTextColor() const;
+    COLORREF GetTipBkColor() const;
     // The text shown now (empty when no tip is up).
     const CString& ShownText() const { return m_shown; }
 
@@ -36,6 +41,13 @@ private:
     std::vector<Tool> m_tools;
     bool m_active = true;
     int m_maxWidth = -1;
+    void show(const CString& text, POINT screen);
     UINT m_delay = 0;
     CString m_shown;
+    COLORREF m_textColor = CLR_INVALID;
+    COLORREF m_bkColor = CLR_INVALID;
+    // Where the last relayed mouse move was (client point of m_mouseWnd); m_mouseWnd is null after a leave.
+    HWND m_mouseWnd = nullptr;
+    POINT m_mousePoint{0, 0};
+    POINT m_mouseScreen{0, 0};
 };

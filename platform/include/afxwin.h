@@ -707,6 +707,7 @@ protected:
     int m_nModalResult = -1;
     bool m_bModal = false;
     bool m_bEnded = false;
+    bool m_bFocusFirst = false;  // OnInitDialog returned TRUE: the first tab stop gets the focus
     DECLARE_MESSAGE_MAP()
 };
 
@@ -779,6 +780,20 @@ public:
         m_hMenu = nullptr;
         return ok;
     }
+    BOOL Attach(HMENU menu)
+    {
+        if (m_hMenu || !menu) return FALSE;
+        m_hMenu = menu;
+        return TRUE;
+    }
+    // Hands the menu over (to a parent menu as a submenu, say): this object no longer destroys it.
+    HMENU Detach()
+    {
+        HMENU h = m_hMenu;
+        m_hMenu = nullptr;
+        return h;
+    }
+    // With MF_POPUP, id is the submenu's handle: the parent menu destroys it with itself.
     BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCTSTR text = nullptr) { return ::AppendMenuW(m_hMenu, flags, id, text); }
     UINT GetMenuItemCount() const { return static_cast<UINT>(::GetMenuItemCount(m_hMenu)); }
     BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, LPCRECT rect = nullptr)

@@ -25,6 +25,14 @@ namespace winport::driver {
 void init();
 void set_screen_size(int width, int height);
 
+// The fake clock: timers, message times, GetTickCount(64) and QueryPerformanceCounter follow it, and it
+// moves only when advanced; init() goes back to the real clock. A PeekMessageW on the GUI thread that
+// finds nothing lets 1 ms pass, so a handler that busy-polls the queue for a while (a double-click wait)
+// comes to its end.
+void use_fake_clock(DWORD start_ms = 1000000);
+void advance_clock(DWORD ms);
+void use_real_clock();
+
 // Queues a step (see above); steps run one at a time whenever the GUI thread would otherwise wait.
 void step(std::function<void()> fn);
 size_t pending_steps();
@@ -55,7 +63,9 @@ void answer_file_dialog(const std::u16string& path);
 void cancel_file_dialog();
 void answer_color_dialog(COLORREF color);
 void cancel_color_dialog();
-void answer_popup_menu(UINT_PTR command);  // 0 dismisses the menu
+// The command of an item anywhere in the menu, submenus included (as if the user opened the submenu and
+// chose it). 0, or a command the menu does not hold, dismisses the menu.
+void answer_popup_menu(UINT_PTR command);
 
 struct MessageBoxShown {
     HWND owner;
@@ -66,12 +76,27 @@ struct MessageBoxShown {
 };
 const std::vector<MessageBoxShown>& message_boxes();
 struct MenuItemShown {
-    UINT_PTR id;
+    UINT_PTR id;  // for an MF_POPUP item: the submenu's handle
     std::u16string text;
     UINT flags;
+    std::vector<MenuItemShown> submenu;  // the items of an MF_POPUP item's submenu
 };
 // The items of the last popup menu and where it opened (screen).
 std::vector<MenuItemShown> last_popup_menu(POINT* at = nullptr);
+struct ColorDialogShown {
+    HWND owner;
+    COLORREF initial;  // the colour the dialog opened with (black without CC_RGBINIT)
+    bool chosen;       // false: cancelled
+    COLORREF result;
+};
+const std::vector<ColorDialogShown>& color_dialogs();
+// The tooltip up now (empty text: none) and the colours it shows in.
+struct TooltipShown {
+    std::u16string text;
+    COLORREF text_color;
+    COLORREF bk_color;
+};
+TooltipShown tooltip();
 struct FileDialogShown {
     bool open;
     std::u16string filter;

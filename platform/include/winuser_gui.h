@@ -279,6 +279,7 @@ HMENU WINAPI CreateMenu();
 BOOL WINAPI DestroyMenu(HMENU menu);
 BOOL WINAPI AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
 int WINAPI GetMenuItemCount(HMENU menu);
+HMENU WINAPI GetSubMenu(HMENU menu, int pos);
 BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 
 // Rectangles and points

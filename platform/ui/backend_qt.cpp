@@ -625,6 +625,19 @@ public:
         woken_ = true;
         if (QAbstractEventDispatcher* disp = dispatcher_.load()) disp->wakeUp();
     }
+    // Qt's pending events (X11 input among them) become queued messages, without waiting.
+    void poll() override
+    {
+        if (QAbstractEventDispatcher* disp = dispatcher_.load()) disp->processEvents(QEventLoop::AllEvents);
+    }
+    // Under the driver's fake clock a busy poll would never see its wait end: each empty poll lets 1 ms pass.
+    bool idle_poll() override
+    {
+        uint64_t now;
+        if (!driver_active() || !winport::fake_clock_now(&now)) return false;
+        winport::advance_fake_clock(1);
+        return true;
+    }
     std::atomic<QAbstractEventDispatcher*> dispatcher_{nullptr};
 
 private:

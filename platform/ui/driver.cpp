@@ -24,6 +24,8 @@ std::deque<std::optional<COLORREF>> g_color_answers;
 std::deque<UINT_PTR> g_menu_answers;
 std::vector<driver::MessageBoxShown> g_boxes;
 std::vector<driver::MenuItemShown> g_last_menu;
+std::vector<driver::ColorDialogShown> g_color_dialogs;
+driver::TooltipShown g_tooltip{u"", CLR_INVALID, CLR_INVALID};
 POINT g_last_menu_at{0, 0};
 std::vector<driver::FileDialogShown> g_file_dialogs;
 std::vector<std::pair<std::u16string, std::u16string>> g_shell;
@@ -76,23 +78,54 @@ std::optional<std::u16string> driver_file_dialog(bool open, const std::u16string
     return a;
 }
 
-std::optional<COLORREF> driver_color_dialog(COLORREF)
+std::optional<COLORREF> driver_color_dialog(HWND owner, COLORREF initial)
 {
-    if (g_color_answers.empty()) return std::nullopt;
-    auto a = g_color_answers.front();
-    g_color_answers.pop_front();
+    std::optional<COLORREF> a;
+    if (!g_color_answers.empty()) {
+        a = g_color_answers.front();
+        g_color_answers.pop_front();
+    }
+    g_color_dialogs.push_back(driver::ColorDialogShown{owner, initial, a.has_value(), a.value_or(initial)});
     return a;
 }
 
+namespace {
+
+std::vector<driver::MenuItemShown> shown_items(const std::vector<MenuItemRecord>& items)
+{
+    std::vector<driver::MenuItemShown> out;
+    for (const MenuItemRecord& it : items) out.push_back(driver::MenuItemShown{it.id, it.text, it.flags, shown_items(it.submenu)});
+    return out;
+}
+
+// Whether the user could pick this command: an item of the menu or of one of its submenus.
+bool holds_command(const std::vector<MenuItemRecord>& items, UINT_PTR id)
+{
+    for (const MenuItemRecord& it : items) {
+        if (it.flags & MF_POPUP) {
+            if (holds_command(it.submenu, id)) return true;
+        } else if (!(it.flags & MF_SEPARATOR) && it.id == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 UINT_PTR driver_popup_menu(const std::vector<MenuItemRecord>& items, POINT at)
 {
-    g_last_menu.clear();
-    for (const MenuItemRecord& it : items) g_last_menu.push_back(driver::MenuItemShown{it.id, it.text, it.flags});
+    g_last_menu = shown_items(items);
     g_last_menu_at = at;
     if (g_menu_answers.empty()) return 0;
     UINT_PTR id = g_menu_answers.front();
     g_menu_answers.pop_front();
-    return id;
+    return holds_command(items, id) ? id : 0;
+}
+
+void driver_tooltip(const std::u16string& text, COLORREF text_color, COLORREF bk_color)
+{
+    g_tooltip = driver::TooltipShown{text, text_color, bk_color};
 }
 
 void driver_shell_execute(const std::u16string& verb, const std::u16string& file) { g_shell.emplace_back(verb, file); }
@@ -125,8 +158,14 @@ void init()
     g_file_answers.clear();
     g_color_answers.clear();
     g_menu_answers.clear();
+    g_tooltip = TooltipShown{u"", CLR_INVALID, CLR_INVALID};
+    winport::use_real_clock();
     clear_records();
 }
+
+void use_fake_clock(DWORD start_ms) { winport::use_fake_clock(start_ms); }
+void advance_clock(DWORD ms) { winport::advance_fake_clock(ms); }
+void use_real_clock() { winport::use_real_clock(); }
 
 void set_screen_size(int width, int height) { set_screen_size_override(QSize(width, height)); }
 
@@ -220,6 +259,8 @@ std::vector<MenuItemShown> last_popup_menu(POINT* at)
 }
 
 const std::vector<FileDialogShown>& file_dialogs() { return g_file_dialogs; }
+const std::vector<ColorDialogShown>& color_dialogs() { return g_color_dialogs; }
+TooltipShown tooltip() { return g_tooltip; }
 const std::vector<std::pair<std::u16string, std::u16string>>& shell_executes() { return g_shell; }
 
 void clear_records()
@@ -227,6 +268,7 @@ void clear_records()
     g_boxes.clear();
     g_last_menu.clear();
     g_file_dialogs.clear();
+    g_color_dialogs.clear();
     g_shell.clear();
 }
 

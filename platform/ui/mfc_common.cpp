@@ -68,7 +68,8 @@ CColorDialog::CColorDialog(COLORREF initial, DWORD flags, CWnd* parent) : m_cc{}
 INT_PTR CColorDialog::DoModal()
 {
     HWND owner = m_parent ? m_parent->m_hWnd : ::GetActiveWindow();
-    auto chosen = winport::ui::color_dialog(owner, m_cc.rgbResult);
+    // Without CC_RGBINIT the dialog opens on black, as Windows' does.
+    auto chosen = winport::ui::color_dialog(owner, (m_cc.Flags & CC_RGBINIT) ? m_cc.rgbResult : RGB(0, 0, 0));
     if (!chosen) return IDCANCEL;
     m_cc.rgbResult = *chosen;
     return IDOK;
@@ -115,9 +116,16 @@ void CToolTipCtrl::DelTool(CWnd* wnd, UINT_PTR id)
         }
 }
 
+// A new text for the tool under the pointer shows at once, as Windows updates a tip that is up.
 void CToolTipCtrl::UpdateTipText(LPCTSTR text, CWnd* wnd, UINT_PTR id)
 {
-    if (Tool* t = wnd ? find(wnd->m_hWnd, id) : nullptr) t->text = text;
+    Tool* t = wnd ? find(wnd->m_hWnd, id) : nullptr;
+    if (!t) return;
+    t->text = text;
+    if (!m_active || t->hwnd != m_mouseWnd) return;
+    RECT r = t->rect;
+    if (t->rect.IsRectNull()) ::GetClientRect(t->hwnd, &r);
+    if (::PtInRect(&r, m_mousePoint)) show(t->text, m_mouseScreen);
 }
 
 void CToolTipCtrl::GetText(CString& text, CWnd* wnd, UINT_PTR id) const
@@ -134,11 +142,21 @@ void CToolTipCtrl::SetToolRect(CWnd* wnd, UINT_PTR id, LPCRECT rect)
 void CToolTipCtrl::Activate(BOOL activate)
 {
     m_active = activate != FALSE;
-    if (!m_active && !m_shown.IsEmpty()) {
-        m_shown.Empty();
-        winport::ui::show_tooltip(u"", POINT{0, 0}, m_maxWidth);
-    }
+    if (!m_active) show(CString(), POINT{0, 0});
 }
+
+void CToolTipCtrl::show(const CString& text, POINT screen)
+{
+    if (text == m_shown) return;
+    m_shown = text;
+    winport::ui::show_tooltip(std::u16string(text.GetString()), screen, m_maxWidth, m_textColor, m_bkColor);
+}
+
+// Windows' tooltips default to the system's info colours: black on light yellow.
+void CToolTipCtrl::SetTipTextColor(COLORREF color) { m_textColor = color; }
+void CToolTipCtrl::SetTipBkColor(COLORREF color) { m_bkColor = color; }
+COLORREF CToolTipCtrl::GetTipTextColor() const { return m_textColor == CLR_INVALID ? RGB(0, 0, 0) : m_textColor; }
+COLORREF CToolTipCtrl::GetTipBkColor() const { return m_bkColor == CLR_INVALID ? RGB(255, 255, 225) : m_bkColor; }
 
 int CToolTipCtrl::SetMaxTipWidth(int width)
 {
@@ -154,8 +172,15 @@ void CToolTipCtrl::RelayEvent(LPMSG msg)
                  msg->message == WM_RBUTTONDOWN || msg->message == WM_RBUTTONUP || msg->message == WM_MOUSELEAVE;
     if (!mouse) return;
     CString text;
+    if (msg->message == WM_MOUSEMOVE) {
+        m_mouseWnd = msg->hwnd;
+        m_mousePoint = POINT{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+        m_mouseScreen = msg->pt;
+    } else if (msg->message == WM_MOUSELEAVE) {
+        m_mouseWnd = nullptr;
+    }
     if (m_active && msg->message == WM_MOUSEMOVE) {
-        POINT p{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+        POINT p = m_mousePoint;
         for (const Tool& t : m_tools) {
             if (t.hwnd != msg->hwnd) continue;
             RECT r = t.rect;
@@ -166,8 +191,5 @@ void CToolTipCtrl::RelayEvent(LPMSG msg)
             }
         }
     }
-    if (text == m_shown) return;
-    m_shown = text;
-    POINT screen = msg->pt;
-    winport::ui::show_tooltip(std::u16string(text.GetString()), screen, m_maxWidth);
+    show(text, msg->pt);
 }

@@ -58,6 +58,22 @@ BOOL pre_translate(MSG* msg)
     return FALSE;
 }
 
+// The control the dialog manager gives the focus to: the first visible, enabled tab stop, as the dialog
+// stands after its initialisation.
+HWND first_tab_stop(HWND dialog)
+{
+    for (HWND c = ::GetWindow(dialog, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        auto style = static_cast<DWORD>(::GetWindowLongW(c, GWL_STYLE));
+        if ((style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE)) return c;
+    }
+    return nullptr;
+}
+
+void focus_first_tab_stop(HWND dialog)
+{
+    if (HWND first = first_tab_stop(dialog)) ::SetFocus(first);
+}
+
 }  // namespace
 
 void AfxRegisterDialogTemplate(UINT id, const AFX_DLGTEMPLATE* t)
@@ -90,7 +106,10 @@ BOOL CDialog::CreateFromTemplate(HWND owner, bool modal)
         ::CreateWindowExW(it.exStyle, it.className, it.text ? it.text : u"", it.style | WS_CHILD, it.x, it.y, it.cx,
                           it.cy, m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(it.id)), nullptr, nullptr);
     }
-    SendMessage(WM_INITDIALOG, 0, 0);
+    // wParam names the control that will get the focus; TRUE asks for it to get it. A modal dialog gets it
+    // once shown (DoModal), so that showing still activates the window.
+    m_bFocusFirst = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first_tab_stop(m_hWnd)), 0) != 0;
+    if (!modal && m_hWnd && m_bFocusFirst && ::IsWindowVisible(m_hWnd)) focus_first_tab_stop(m_hWnd);
     return m_hWnd != nullptr;
 }
 
@@ -115,6 +134,7 @@ INT_PTR CDialog::DoModal()
     bool show = !t || (t->style & WS_VISIBLE);
     if (created && m_hWnd && !m_bEnded) {
         if (show) ShowWindow(SW_SHOWNORMAL);
+        if (m_bFocusFirst && m_hWnd && !m_bEnded && ::IsWindowVisible(m_hWnd)) focus_first_tab_stop(m_hWnd);
         while (!m_bEnded) {
             MSG msg;
             BOOL r = ::GetMessageW(&msg, nullptr, 0, 0);

@@ -174,6 +174,8 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
                 e->text->textCursor().deletePreviousChar();
         } else if (c == u'\r' && e->text) {
             edit_insert(*e, QStringLiteral("\n"));
+        } else if ((style & ES_NUMBER) && c >= 0x20 && (c < u'0' || c > u'9')) {
+            // Windows refuses the character; pasted text is not checked, as there.
         } else if (c >= 0x20) {
             edit_insert(*e, QString(QChar(c)));
         }

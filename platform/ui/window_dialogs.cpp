@@ -19,10 +19,10 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 
 namespace winport::ui {
 
@@ -125,16 +125,53 @@ QString qt_filter(const std::u16string& filter)
 }
 
 struct Menu {
-    std::vector<MenuItemRecord> items;
+    std::vector<MenuItemRecord> items;  // a submenu's item carries the submenu's handle as its id
 };
 std::mutex g_menu_mu;
-std::set<Menu*> g_menus;
+// Handles are never reused, so a menu destroyed with its parent and then once more by its own CMenu cannot
+// hit a newer menu.
+std::map<uintptr_t, std::unique_ptr<Menu>> g_menus;
+uintptr_t g_next_menu = 0x40010;
 
 Menu* menu_of(HMENU h)
 {
-    auto* m = reinterpret_cast<Menu*>(h);
     std::lock_guard<std::mutex> g(g_menu_mu);
-    return g_menus.count(m) ? m : nullptr;
+    auto it = g_menus.find(reinterpret_cast<uintptr_t>(h));
+    return it == g_menus.end() ? nullptr : it->second.get();
+}
+
+// A snapshot of the menu with its submenus filled in; a menu that contains itself stops at the repeat.
+std::vector<MenuItemRecord> menu_tree(HMENU h, std::vector<HMENU>& path)
+{
+    Menu* m = menu_of(h);
+    if (!m || std::find(path.begin(), path.end(), h) != path.end()) return {};
+    path.push_back(h);
+    std::vector<MenuItemRecord> items = m->items;
+    for (MenuItemRecord& it : items)
+        if (it.flags & MF_POPUP) it.submenu = menu_tree(reinterpret_cast<HMENU>(it.id), path);
+    path.pop_back();
+    return items;
+}
+
+void fill_qmenu(QMenu* menu, const std::vector<MenuItemRecord>& items, UINT_PTR* chosen)
+{
+    for (const MenuItemRecord& it : items) {
+        if (it.flags & MF_SEPARATOR) {
+            menu->addSeparator();
+            continue;
+        }
+        if (it.flags & MF_POPUP) {
+            QMenu* sub = menu->addMenu(to_qstring(it.text));
+            sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+            fill_qmenu(sub, it.submenu, chosen);
+            continue;
+        }
+        QAction* a = menu->addAction(to_qstring(it.text));
+        a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+        a->setCheckable(it.flags & MF_CHECKED);
+        a->setChecked(it.flags & MF_CHECKED);
+        QObject::connect(a, &QAction::triggered, [chosen, id = it.id] { *chosen = id; });
+    }
 }
 
 struct TrayEntry {
@@ -170,7 +207,7 @@ std::optional<std::u16string> file_dialog(HWND owner, bool open, const std::u16s
 
 std::optional<COLORREF> color_dialog(HWND owner, COLORREF initial)
 {
-    if (driver_active()) return driver_color_dialog(initial);
+    if (driver_active()) return driver_color_dialog(owner, initial);
     ensure_gui_thread();
     QColorDialog dlg(QColor(gdi::to_qrgb(initial)));
     OwnerDisabler disable(owner);
@@ -178,15 +215,26 @@ std::optional<COLORREF> color_dialog(HWND owner, COLORREF initial)
     return gdi::to_colorref(dlg.selectedColor().rgb());
 }
 
-void show_tooltip(const std::u16string& text, POINT screen, int max_width)
+void show_tooltip(const std::u16string& text, POINT screen, int max_width, COLORREF text_color, COLORREF bk_color)
 {
-    if (driver_active() || !is_gui_thread()) return;
+    if (driver_active()) {
+        driver_tooltip(text, text.empty() ? CLR_INVALID : text_color, text.empty() ? CLR_INVALID : bk_color);
+        return;
+    }
+    if (!is_gui_thread()) return;
     if (text.empty()) {
         QToolTip::hideText();
         return;
     }
     QString t = to_qstring(text);
     if (max_width > 0) t = QStringLiteral("<p style='white-space:pre-wrap; width:%1px'>%2</p>").arg(max_width).arg(t.toHtmlEscaped());
+    QPalette pal = QToolTip::palette();
+    static const QPalette system = pal;
+    pal.setColor(QPalette::ToolTipText, text_color == CLR_INVALID ? system.color(QPalette::ToolTipText)
+                                                                  : QColor(gdi::to_qrgb(text_color)));
+    pal.setColor(QPalette::ToolTipBase, bk_color == CLR_INVALID ? system.color(QPalette::ToolTipBase)
+                                                                : QColor(gdi::to_qrgb(bk_color)));
+    QToolTip::setPalette(pal);
     QToolTip::showText(QPoint(screen.x, screen.y + 20), t);
 }
 
@@ -210,75 +258,91 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 
 HMENU WINAPI CreatePopupMenu()
 {
-    auto* m = new Menu;
-    std::lock_guard<std::mutex> g(g_menu_mu);
-    g_menus.insert(m);
-    return reinterpret_cast<HMENU>(m);
+    try {
+        std::lock_guard<std::mutex> g(g_menu_mu);
+        uintptr_t h = g_next_menu++;
+        g_menus[h] = std::make_unique<Menu>();
+        return reinterpret_cast<HMENU>(h);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
 }
 
 HMENU WINAPI CreateMenu() { return CreatePopupMenu(); }
 
+// Destroys the menu and, as Windows does, the submenus it holds.
 BOOL WINAPI DestroyMenu(HMENU h)
 {
-    Menu* m = menu_of(h);
+    std::unique_ptr<Menu> m;
+    {
+        std::lock_guard<std::mutex> g(g_menu_mu);
+        auto it = g_menus.find(reinterpret_cast<uintptr_t>(h));
+        if (it != g_menus.end()) {
+            m = std::move(it->second);
+            g_menus.erase(it);
+        }
+    }
     if (!m) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
     }
-    {
-        std::lock_guard<std::mutex> g(g_menu_mu);
-        g_menus.erase(m);
-    }
-    delete m;
+    for (const MenuItemRecord& it : m->items)
+        if ((it.flags & MF_POPUP) && menu_of(reinterpret_cast<HMENU>(it.id))) DestroyMenu(reinterpret_cast<HMENU>(it.id));
     return TRUE;
 }
 
+// MF_POPUP: id is the submenu's handle; the submenu then belongs to this menu.
 BOOL WINAPI AppendMenuW(HMENU h, UINT flags, UINT_PTR id, LPCWSTR text)
 {
     Menu* m = menu_of(h);
-    if (!m) {
+    if (!m || ((flags & MF_POPUP) && !menu_of(reinterpret_cast<HMENU>(id)))) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
     }
-    if (flags & MF_POPUP) {
-        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    try {
+        m->items.push_back(MenuItemRecord{id, (flags & MF_SEPARATOR) || !text ? u"" : text, flags, {}});
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
-    m->items.push_back(MenuItemRecord{id, (flags & MF_SEPARATOR) || !text ? u"" : text, flags});
     return TRUE;
 }
 
 int WINAPI GetMenuItemCount(HMENU h)
 {
     Menu* m = menu_of(h);
-    return m ? static_cast<int>(m->items.size()) : -1;
+    if (!m) {
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
+        return -1;
+    }
+    return static_cast<int>(m->items.size());
 }
 
-BOOL WINAPI TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, const RECT*)
+HMENU WINAPI GetSubMenu(HMENU h, int pos)
 {
     Menu* m = menu_of(h);
-    if (!m) {
+    if (!m || pos < 0 || static_cast<size_t>(pos) >= m->items.size() || !(m->items[pos].flags & MF_POPUP)) return nullptr;
+    return reinterpret_cast<HMENU>(m->items[pos].id);
+}
+
+// The menu runs its own loop until an item is chosen or it is dismissed; submenus open from it as the
+// pointer moves onto their items.
+BOOL WINAPI TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, const RECT*)
+{
+    if (!menu_of(h)) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
     }
-    std::vector<MenuItemRecord> items = m->items;
+    std::vector<HMENU> path;
+    std::vector<MenuItemRecord> items = menu_tree(h, path);
     UINT_PTR chosen = 0;
     if (driver_active()) {
         chosen = driver_popup_menu(items, POINT{x, y});
     } else {
         ensure_gui_thread();
         QMenu menu;
-        for (const MenuItemRecord& it : items) {
-            if (it.flags & MF_SEPARATOR) {
-                menu.addSeparator();
-                continue;
-            }
-            QAction* a = menu.addAction(to_qstring(it.text));
-            a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-            a->setCheckable(it.flags & MF_CHECKED);
-            a->setChecked(it.flags & MF_CHECKED);
-            QObject::connect(a, &QAction::triggered, [&chosen, id = it.id] { chosen = id; });
-        }
+        fill_qmenu(&menu, items, &chosen);
         bool closed = false;
         QObject::connect(&menu, &QMenu::aboutToHide, [&closed] {
             closed = true;

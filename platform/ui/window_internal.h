@@ -76,14 +76,15 @@ struct MessageBoxRecord {
     int result;
 };
 struct MenuItemRecord {
-    UINT_PTR id;
+    UINT_PTR id;  // a submenu's handle for an MF_POPUP item
     std::u16string text;
     UINT flags;
+    std::vector<MenuItemRecord> submenu;  // MF_POPUP items, as the menu stood when it opened
 };
 bool driver_active();
 int driver_message_box(const MessageBoxRecord& box);                 // result given
 std::optional<std::u16string> driver_file_dialog(bool open, const std::u16string& filter);  // nullopt: cancel
-std::optional<COLORREF> driver_color_dialog(COLORREF initial);       // nullopt: cancel
+std::optional<COLORREF> driver_color_dialog(HWND owner, COLORREF initial);  // nullopt: cancel
 UINT_PTR driver_popup_menu(const std::vector<MenuItemRecord>& items, POINT at);  // 0: dismissed
 bool driver_tray_available();  // the driver's setting: whether a notification area exists
 void driver_shell_execute(const std::u16string& verb, const std::u16string& file);
@@ -93,8 +94,11 @@ std::optional<std::u16string> file_dialog(HWND owner, bool open, const std::u16s
                                           const std::u16string& def_ext, const std::u16string& initial);
 std::optional<COLORREF> color_dialog(HWND owner, COLORREF initial);
 
-// The tooltip window: text at a screen point; an empty text hides it.
-void show_tooltip(const std::u16string& text, POINT screen, int max_width);
+// The tooltip window: text at a screen point in its colours (CLR_INVALID: the system's); an empty text
+// hides it.
+void show_tooltip(const std::u16string& text, POINT screen, int max_width, COLORREF text_color = CLR_INVALID,
+                  COLORREF bk_color = CLR_INVALID);
+void driver_tooltip(const std::u16string& text, COLORREF text_color, COLORREF bk_color);
 
 // Notification-area icons as the shell holds them.
 struct TrayIconRecord {

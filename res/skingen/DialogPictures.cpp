@@ -37,11 +37,6 @@ PictureSet plainSet(QSize size, const QColor& key, int headerHeight)
 
 }  // namespace
 
-PictureSet drawKeyMapPage(int)
-{
-    return plainSet(QSize(579, 370), kKeyBlue, 44);
-}
-
 QImage drawScrollBar()
 {
     constexpr int c = 13;
@@ -96,12 +91,6 @@ QImage drawScrollBar()
     // Column 8 is never drawn; it stays the track colour. The bar lives inside a dialog keyed on pure blue.
     finish(image, image.rect().adjusted(-64, -64, 64, 64), kKeyBlue);
     return image;
-}
-
-PictureSet drawVirtualKeyboardSet()
-{
-    // Covers the keys (to 904 x 285), the buttons (to 916 x 338) and the status field (to 520 x 339).
-    return plainSet(QSize(940, 360), kKeyBlue, 50);
 }
 
 }  // namespace skin

@@ -12,8 +12,10 @@ PictureSet drawMainSet(const MainLayout& layout);
 // The cap of a key of the key rows by its name, as the main window shows it, in the cell `r`.
 void drawNamedKeyCap(QPainter& p, const char16_t* name, const QRect& r, Look look);
 
-// Key assignment dialog page 1..7 (579 x 370).
+// Key assignment dialog page 1..7 (579 x 370). The function page (6) has pictures by device type: each is
+// drawn once for every type that uses it.
 PictureSet drawKeyMapPage(int page);
+QImage drawFunctionPagePicture(int pictureId);
 
 // Firmware and progress dialogs (369 x 251).
 PictureSet drawFirmwareSet();

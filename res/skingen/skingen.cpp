@@ -29,6 +29,8 @@ namespace {
 // for 50.
 constexpr int kFirstType = 0;
 constexpr int kLastType = 50;
+// Its pictures depend on the device type's cells.
+constexpr int kKeyMapFunctionPage = 6;
 
 struct Library {
     std::map<int, QImage> pictures;
@@ -63,6 +65,14 @@ struct Library {
             roles[list[i]] = role;
             pictures[list[i]] = *images[i];
         }
+    }
+
+    // One picture that several sets share, drawn once.
+    void takePicture(int id, const std::string& role, const std::function<QImage()>& draw)
+    {
+        if (id == 0 || roles.count(id)) return;
+        roles[id] = role;
+        pictures[id] = draw();
     }
 };
 
@@ -138,9 +148,17 @@ int main(int argc, char** argv)
                                      (hasBacklightButton(type) ? "" : " without backlight button");
             lib.take(ids.main, role, [&] { return skin::drawMainSet(layout); });
         }
-        for (int page = 0; page < kKeyMapPageCount; ++page)
-            lib.take(ids.keyMapPages[page], "key assignment page " + std::to_string(page + 1),
+        for (int page = 0; page < kKeyMapPageCount; ++page) {
+            const SkinSetIds& set = ids.keyMapPages[page];
+            if (page + 1 == kKeyMapFunctionPage) {
+                for (int id : {set.base, set.hover, set.selected})
+                    lib.takePicture(id, "key assignment page 6 (" + std::to_string(id) + ")",
+                                    [id] { return skin::drawFunctionPagePicture(id); });
+                continue;
+            }
+            lib.take(set, "key assignment page " + std::to_string(page + 1),
                      [&] { return skin::drawKeyMapPage(page + 1); });
+        }
         lib.take(ids.firmware, "firmware", [] { return skin::drawFirmwareSet(); });
         const LayoutFamily family = layoutFamilyOf(type);
         lib.take(ids.backlight, "backlight " + familyName(family), [&] { return skin::drawPanelSet(family, false); });

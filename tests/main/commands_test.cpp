@@ -3,8 +3,10 @@
 // questions, language and layer, the tray with and without a notification area, help.
 #include "CQL60App.h"
 #include "CQL60Dlg.h"
+#include "CQL60DialogKeyMapSettings.h"
 #include "DeviceOps.h"
 #include "DeviceWorkers.h"
+#include "MainInfoText.h"
 #include "main_test_util.h"
 
 #include <gtest/gtest.h>
@@ -754,6 +756,71 @@ TEST_F(Commands, KeyCellsBacklightAndFirmware)
          }),
          settled(), escape()});
     EXPECT_TRUE(driver::message_boxes().empty());
+}
+
+// A key clicked on the picture opens the panel for that key on the layer shown; OK marks the configuration
+// changed and draws the key's bar; the main window's write then sends the key's record.
+TEST_F(Commands, KeyAssignedInThePanelReachesTheKeyboard)
+{
+    constexpr int kKey = 5;
+    CQL60DialogKeyMapSettings* panel = nullptr;
+    auto panelClick = [&panel](int id) {
+        return act([&panel, id](CQL60Dlg&) {
+            ASSERT_NE(panel, nullptr);
+            const int i = panel->findCellById(id);
+            ASSERT_GE(i, 0) << "no cell " << id;
+            const CRect& r = panel->m_cells[i].m_rect;
+            driver::click(panel->m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        });
+    };
+    auto until = [](std::function<bool()> done) { return Step([done](CQL60Dlg&) { return done(); }); };
+    int keyIndex = -1;
+    const INT_PTR result = run(std::vector<Step>{
+        act([&](CQL60Dlg& dlg) {
+            theModel.m_configDirty = 0;
+            theModel.m_currentLevel = 0;
+            for (int i = 0; i < kMainCellCount; ++i)
+                if (dlg.m_cells[i].m_id >= 100 && dlg.m_cells[i].m_keyId == kKey) keyIndex = i;
+            ASSERT_GE(keyIndex, 0);
+            const CRect& r = dlg.m_cells[keyIndex].m_rect;
+            driver::click(dlg.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        }),
+        // The panel is up above the main window.
+        until([&] {
+            for (HWND h : driver::visible_windows())
+                if (auto* p = dynamic_cast<CQL60DialogKeyMapSettings*>(CWnd::FromHandlePermanent(h))) panel = p;
+            return panel != nullptr;
+        }),
+        act([&](CQL60Dlg&) {
+            EXPECT_EQ(theModel.m_currentKey, kKey);
+            EXPECT_EQ(panel->m_page, 1);
+        }),
+        panelClick(93), until([&] { return panel->m_page == 4; }),
+        panelClick(403), until([&] { return panel->m_chosenMedia == 110; }),
+        panelClick(88), settled(),
+        act([&](CQL60Dlg& dlg) {
+            EXPECT_EQ(theModel.m_configDirty, 1);
+            EXPECT_EQ(theModel.m_keyMode[2 * kKey], KeyMode::Multimedia);
+            EXPECT_EQ(theModel.m_hwCode[2 * kKey], 110);
+            // The key's bar in the multimedia colour, in the middle of the bar on the screen.
+            const CRect bar = modeBarRect(dlg.m_cells[keyIndex].m_rect, 1.5f);
+            const COLORREF seen = driver::pixel(dlg.m_hWnd, int((bar.left + bar.Width() / 2) * 1.5),
+                                                int((bar.top + bar.Height() / 2) * 1.5));
+            const COLORREF want = kModeColors[KeyMode::Multimedia];
+            EXPECT_LE(std::abs(int(GetRValue(seen)) - int(GetRValue(want))), 3);
+            EXPECT_LE(std::abs(int(GetGValue(seen)) - int(GetGValue(want))), 3);
+            EXPECT_LE(std::abs(int(GetBValue(seen)) - int(GetBValue(want))), 3);
+            clear_keyboard_log();
+        })} +
+        run_command(93) + std::vector<Step>{escape()});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(theModel.m_configDirty, 0);
+    EXPECT_TRUE(m_keyboard->wait_for_reports(2 * kKeys + 2, std::chrono::seconds(5)));
+    const kbsim::Memory memory = m_keyboard->memory();
+    // Top layer, key 5: a normal record of one code, multimedia Stop (110).
+    ASSERT_TRUE(memory.key_records.count(kKey - 1));
+    const kbsim::Packet& p = memory.key_records.at(kKey - 1).at(0);
+    EXPECT_EQ(std::vector<uint8_t>(p.begin(), p.begin() + 7), (std::vector<uint8_t>{0x00, 0xF0, 1, kKey, 0, 1, 110}));
 }
 
 }  // namespace

@@ -54,7 +54,11 @@ TEST_F(UiControlsTest, EditTextFocusAndNotifications)
          {{kEdit, EN_CHANGE}}, u"키보드", u"fixed"},
         {"set text of the read-only edit", [](HWND d) { SetDlgItemTextW(d, kReadOnlyEdit, u"shown"); },
          {{kReadOnlyEdit, EN_CHANGE}}, u"키보드", u"shown"},
-        {"focus", [](HWND d) { ::SetFocus(GetDlgItem(d, kEdit)); }, {{kEdit, EN_SETFOCUS}}, u"키보드", u"shown"},
+        // The first tab stop has had the focus since the dialog opened.
+        {"focus", [](HWND d) {
+             ::SetFocus(nullptr);
+             ::SetFocus(GetDlgItem(d, kEdit));
+         }, {{kEdit, EN_KILLFOCUS}, {kEdit, EN_SETFOCUS}}, u"키보드", u"shown"},
         {"click into the other edit", [](HWND d) { drv::click(d, 50, 50); },
          {{kEdit, EN_KILLFOCUS}, {kReadOnlyEdit, EN_SETFOCUS}}, u"키보드", u"shown"},
         {"typing into the read-only edit", [](HWND) { drv::key('X'); }, {}, u"키보드", u"shown"},

@@ -1,0 +1,692 @@
+// The key assignment panel through the test driver: the page and selection it opens on for each key mode,
+// what OK stores per page, Default, Clear, the ways out that store nothing, the click order around the
+// double-click wait, the placement of its controls and the tooltip.
+#include "CQL60DialogKeyMapSettings.h"
+#include "KeymapPictures.h"
+#include "keymap_test_app.h"
+
+#include <user_internal.h>
+#include <winport_driver.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace drv = winport::driver;
+
+namespace {
+
+constexpr int kType = 21;
+constexpr int kKey = 5;  // the edited key; slot 2 * 5 + level
+constexpr int kWaitMs = kKeyMapDoubleClickWaitMs;
+
+CKeyList MakeList(std::vector<const char16_t*> items, int view = 6)
+{
+    CKeyList list;
+    list.m_sizeOfView = view;
+    for (const char16_t* item : items) list.setItem(static_cast<int>(list.m_items.size()), CString(item));
+    return list;
+}
+
+std::vector<std::u16string> Items(const CKeyList& list)
+{
+    std::vector<std::u16string> out;
+    for (const CString& s : list.m_items) out.emplace_back(s.GetString(), s.GetLength());
+    return out;
+}
+
+int KeyCodeNamed(const char16_t* name)
+{
+    for (const auto& entry : theModel.m_keyCodeNames)
+        if (entry.second == CString(name)) return entry.first;
+    ADD_FAILURE() << "no key code for a name";
+    return -1;
+}
+
+CPoint Centre(const CQL60DialogKeyMapSettings& dlg, int id)
+{
+    int i = dlg.findCellById(id);
+    EXPECT_GE(i, 0) << "cell " << id;
+    if (i < 0) return CPoint(-100, -100);
+    const CRect& r = dlg.m_cells[i].m_rect;
+    return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+bool Selected(const CQL60DialogKeyMapSettings& dlg, int id)
+{
+    int i = dlg.findCellById(id);
+    return i >= 0 && dlg.m_cells[i].m_selected;
+}
+
+class KeymapDialogTest : public KeymapTest {
+protected:
+    void SetUp() override
+    {
+        KeymapTest::SetUp();
+        LoadPages();
+        winport::use_fake_clock(100000);
+        theModel.m_deviceType = kType;
+        theModel.resetToDefaults();
+        std::fill(std::begin(theModel.m_keyMode), std::end(theModel.m_keyMode), KeyMode::NotSet);
+        std::fill(std::begin(theModel.m_hwCode), std::end(theModel.m_hwCode), 0);
+        for (CKeyList& l : theModel.m_comboKeys) l.clear();
+        theModel.m_currentKey = kKey;
+        theModel.m_currentLevel = 0;
+    }
+    void TearDown() override
+    {
+        winport::use_real_clock();
+        KeymapTest::TearDown();
+    }
+
+    // The pages of device type 21 (page 6: 178, hover 182, selected 177), loaded once.
+    static void LoadPages()
+    {
+        static SkinPictureSet pages[7];
+        static bool loaded = false;
+        if (!loaded) {
+            const int ids[7][3] = {{107, 108, 109}, {110, 111, 112}, {113, 114, 115}, {116, 117, 118},
+                                   {119, 120, 121}, {178, 182, 177}, {125, 126, 127}};
+            for (int p = 0; p < 7; ++p) {
+                pages[p].m_base.Attach(::LoadBitmapW(theApp.m_resModule, MAKEINTRESOURCEW(ids[p][0])));
+                pages[p].m_hover.Attach(::LoadBitmapW(theApp.m_resModule, MAKEINTRESOURCEW(ids[p][1])));
+                pages[p].m_selected.Attach(::LoadBitmapW(theApp.m_resModule, MAKEINTRESOURCEW(ids[p][2])));
+            }
+            loaded = true;
+        }
+        KeymapSetPagePictures(pages, &theApp.m_scrollBarSkin);
+    }
+
+public:
+    // A click on a cell, then the double-click wait running out: two steps.
+    void Click(CQL60DialogKeyMapSettings& dlg, int id)
+    {
+        drv::step([&dlg, id] {
+            CPoint p = Centre(dlg, id);
+            drv::click(dlg.m_hWnd, p.x, p.y);
+        });
+        drv::step([] { winport::advance_fake_clock(kWaitMs + 50); });
+    }
+    void Step(std::function<void()> fn) { drv::step(std::move(fn)); }
+
+    int slot(int level = 0) const { return 2 * kKey + level; }
+};
+
+// The page and the selection the panel opens on, by the slot's mode.
+struct OpenCase {
+    const char* name;
+    int32_t mode;
+    int32_t hwCode;
+    int page;
+    bool singleChosen;
+    int32_t chosen;  // the chosen code of pages 4 to 7, or the single key's hardware code on page 1 (-1 none)
+    int selectedFunctionCell;  // drawn selected on pages 4 to 7, 0 none
+};
+
+const OpenCase kOpenCases[] = {
+    {"single key F3", KeyMode::Single, 4, 1, true, 4, 0},
+    {"single key with a negative code", KeyMode::Single, -3, 1, true, -1, 0},
+    {"single key with a code past the tables", KeyMode::Single, 5000, 1, true, -1, 0},
+    {"multimedia Stop", KeyMode::Multimedia, 110, 4, true, 110, 403},
+    {"multimedia code no cell carries", KeyMode::Multimedia, 60, 4, true, 60, 0},
+    {"mouse", KeyMode::Mouse, 126, 5, true, 126, 0},
+    {"function Fn", KeyMode::Function, 156, 6, true, 156, 0},
+    {"power", KeyMode::Power, 76, 7, true, 76, 0},
+    {"not set", KeyMode::NotSet, 4, 1, true, -1, 0},
+    {"a mode out of range", 42, 4, 1, true, -1, 0},
+};
+
+TEST_F(KeymapDialogTest, OpensOnTheSlotsPage)
+{
+    for (const OpenCase& c : kOpenCases) {
+        SCOPED_TRACE(c.name);
+        theModel.m_keyMode[slot()] = c.mode;
+        theModel.m_hwCode[slot()] = c.hwCode;
+        CQL60DialogKeyMapSettings dlg;
+        Step([&] {
+            EXPECT_EQ(dlg.m_page, c.page);
+            EXPECT_EQ(dlg.m_singleMode, c.singleChosen ? 1 : 0);
+            EXPECT_TRUE(Selected(dlg, 101));
+            EXPECT_FALSE(Selected(dlg, 102));
+            EXPECT_EQ(Selected(dlg, 151), c.page == 1);
+            int32_t chosen[] = {dlg.m_chosenMedia, dlg.m_chosenMouse, dlg.m_chosenFunction, dlg.m_chosenPower};
+            for (int p = 4; p <= 7; ++p) EXPECT_EQ(chosen[p - 4], p == c.page ? c.chosen : -1) << "page " << p;
+            if (c.page == 1) {
+                int expected = c.chosen < 0 ? -1 : theModel.m_hwToKeyCode[c.chosen];
+                EXPECT_EQ(dlg.m_singleKey, expected);
+            }
+            if (c.selectedFunctionCell) {
+                EXPECT_TRUE(Selected(dlg, c.selectedFunctionCell));
+            }
+            // On pages 4 to 7 exactly the cells carrying the chosen code are drawn selected.
+            for (const CSkinCell& cell : dlg.m_cells) {
+                if (cell.m_id < 400 || cell.m_isLabel || cell.m_id / 100 != c.page) continue;
+                EXPECT_EQ(cell.m_selected, cell.m_hwCode == c.chosen) << cell.m_id;
+            }
+            drv::key(VK_ESCAPE);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+}
+
+// A combination, macro or emulation slot selects the predefined entry whose list equals it, or appends
+// "default" holding it; the step list shows the entry's child.
+TEST_F(KeymapDialogTest, OpensListSlotsOnTheirEntry)
+{
+    struct Case {
+        const char* name;
+        int32_t mode;
+        int page;
+        CKeyList* predefined;
+    };
+    const Case cases[] = {
+        {"combination", KeyMode::Combo, 1, &theModel.m_predefinedCombo},
+        {"macro", KeyMode::Macro, 2, &theModel.m_predefinedMacro},
+        {"emulation", KeyMode::Emulation, 3, &theModel.m_predefinedEmu},
+    };
+    for (const Case& c : cases) {
+        for (bool known : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (known ? " known" : " unknown"));
+            theModel.resetToDefaults();
+            CKeyList keys = MakeList({u"A", u"B"});
+            const int view = c.page == 1 ? 6 : 9;
+            for (int i = 0; i < 12; ++i) {
+                CString name;
+                name.Format(u"entry %d", i);
+                c.predefined->m_items.push_back(name);
+                c.predefined->m_children.push_back(MakeList({u"Z"}));
+            }
+            if (known) c.predefined->m_children[11] = keys;
+            c.predefined->moveCursor(0);
+            theModel.m_keyMode[slot()] = c.mode;
+            theModel.m_comboKeys[slot()] = keys;
+            CQL60DialogKeyMapSettings dlg;
+            Step([&] {
+                EXPECT_EQ(dlg.m_page, c.page);
+                const CKeyList& names = c.page == 1 ? dlg.m_comboNameList : c.page == 2 ? dlg.m_macroNameList
+                                                                                         : dlg.m_emuNameList;
+                const CKeyList& steps = c.page == 1 ? dlg.m_comboKeyList : c.page == 2 ? dlg.m_macroStepList
+                                                                                        : dlg.m_emuKeyList;
+                EXPECT_EQ(names.m_sizeOfView, view);
+                ASSERT_EQ(names.m_items.size(), known ? 12u : 13u);
+                const int absolute = names.m_viewStartAt + names.m_cursorPos;
+                EXPECT_EQ(absolute, known ? 11 : 12);
+                if (!known) {
+                    EXPECT_EQ(std::u16string(names.m_items[12].GetString()), u"default");
+                }
+                EXPECT_EQ(Items(steps), (std::vector<std::u16string>{u"A", u"B"}));
+                EXPECT_EQ(Selected(dlg, 102), c.mode == KeyMode::Combo);
+                EXPECT_EQ(Selected(dlg, 101), c.mode != KeyMode::Combo);
+                drv::key(VK_ESCAPE);
+            });
+            EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+            // What the panel appended lives only in its copies.
+            EXPECT_EQ(c.predefined->m_items.size(), 12u);
+        }
+    }
+}
+
+// OK stores what the page shown holds; nothing else of the model changes but the Fn rule's other layer.
+struct StoreCase {
+    const char* name;
+    int level;
+    std::function<void(KeymapDialogTest&, CQL60DialogKeyMapSettings&)> act;
+    int32_t mode;
+    int32_t hwCode;  // checked when mode is not NotSet
+    std::vector<std::u16string> list;  // checked for list modes
+    bool otherLayerFn;
+};
+
+TEST_F(KeymapDialogTest, OkStoresThePageShown)
+{
+    const int keyA = KeyCodeNamed(u"A");
+    auto tabThen = [](int tab, std::vector<int> cells) {
+        return [tab, cells](KeymapDialogTest& t, CQL60DialogKeyMapSettings& dlg) {
+            t.Click(dlg, tab);
+            for (int id : cells) t.Click(dlg, id);
+        };
+    };
+    const StoreCase cases[] = {
+        {"single key", 0,
+         [keyA](KeymapDialogTest& t, CQL60DialogKeyMapSettings& dlg) { t.Step([&dlg, keyA] { dlg.m_singleKey = keyA; }); },
+         KeyMode::Single, theModel.m_keyCodeToHw[keyA], {}, false},
+        {"single key without one", 0, tabThen(90, {}), KeyMode::NotSet, 0, {}, false},
+        {"combination", 0,
+         [](KeymapDialogTest& t, CQL60DialogKeyMapSettings& dlg) {
+             t.Click(dlg, 101);  // the chosen single key: switches to the combination
+             t.Step([&dlg] { dlg.m_comboKeyList = MakeList({u"Ctrl", u"C"}); });
+         },
+         KeyMode::Combo, 0, {u"Ctrl", u"C"}, false},
+        {"empty combination", 0, tabThen(90, {102}), KeyMode::NotSet, 0, {}, false},
+        {"macro", 0,
+         [](KeymapDialogTest& t, CQL60DialogKeyMapSettings& dlg) {
+             t.Click(dlg, 91);
+             t.Step([&dlg] { dlg.m_macroStepList = MakeList({u"A Down", u"<30 ms>", u"A UP"}, 9); });
+         },
+         KeyMode::Macro, 0, {u"A Down", u"<30 ms>", u"A UP"}, false},
+        {"emulation", 1,
+         [](KeymapDialogTest& t, CQL60DialogKeyMapSettings& dlg) {
+             t.Click(dlg, 92);
+             t.Step([&dlg] { dlg.m_emuKeyList = MakeList({u"Q", u"W"}, 9); });
+         },
+         KeyMode::Emulation, 0, {u"Q", u"W"}, false},
+        {"multimedia Stop", 0, tabThen(93, {403}), KeyMode::Multimedia, 110, {}, false},
+        {"multimedia chosen then unchosen", 0, tabThen(93, {403, 403}), KeyMode::NotSet, 0, {}, false},
+        {"one multimedia cell replaces another", 0, tabThen(93, {403, 408}), KeyMode::Multimedia, 112, {}, false},
+        {"mouse", 1, tabThen(94, {502}), KeyMode::Mouse, -2, {}, false},
+        {"power", 0, tabThen(96, {701}), KeyMode::Power, -2, {}, false},
+        {"choices of other pages are dropped", 0, tabThen(93, {403, 96}), KeyMode::NotSet, 0, {}, false},
+    };
+    for (const StoreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        theModel.m_currentLevel = c.level;
+        theModel.m_hwCode[slot(c.level)] = 77;
+        CQL60DialogKeyMapSettings dlg;
+        int32_t cellCode = -2;
+        c.act(*this, dlg);
+        Step([&] {
+            // The code of the cell the case chose, for cases that store one.
+            for (int id : {502, 701}) {
+                int i = dlg.findCellById(id);
+                if (i >= 0 && dlg.m_cells[i].m_selected) cellCode = dlg.m_cells[i].m_hwCode;
+            }
+        });
+        Click(dlg, 88);
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        const int s = slot(c.level), other = slot(1 - c.level);
+        EXPECT_EQ(theModel.m_keyMode[s], c.mode);
+        if (c.mode != KeyMode::NotSet) {
+            EXPECT_EQ(theModel.m_hwCode[s], c.hwCode == -2 ? cellCode : c.hwCode);
+        }
+        if (c.mode == KeyMode::NotSet) {
+            EXPECT_EQ(theModel.m_hwCode[s], 77);  // left in place, unused
+        }
+        if (!c.list.empty()) {
+            EXPECT_EQ(Items(theModel.m_comboKeys[s]), c.list);
+        }
+        EXPECT_EQ(theModel.m_keyMode[other], KeyMode::NotSet);
+    }
+}
+
+// Fn on one layer gives the other layer of the key Fn too.
+TEST_F(KeymapDialogTest, FnGoesOnBothLayers)
+{
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        SetUp();
+        theModel.m_currentLevel = level;
+        CQL60DialogKeyMapSettings dlg;
+        Click(dlg, 95);
+        Step([&] {
+            for (const CSkinCell& cell : dlg.m_cells)
+                if (cell.m_id >= 601 && cell.m_id <= 638 && cell.m_hwCode == 156) {
+                    CPoint p((cell.m_rect.left + cell.m_rect.right) / 2, (cell.m_rect.top + cell.m_rect.bottom) / 2);
+                    drv::click(dlg.m_hWnd, p.x, p.y);
+                }
+        });
+        Step([] { winport::advance_fake_clock(kWaitMs + 50); });
+        Click(dlg, 88);
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        for (int l : {0, 1}) {
+            EXPECT_EQ(theModel.m_keyMode[slot(l)], KeyMode::Function);
+            EXPECT_EQ(theModel.m_hwCode[slot(l)], 156);
+        }
+    }
+}
+
+// The predefined list of the page shown is written back, also when the slot stays NotSet; the others keep
+// their state from before.
+TEST_F(KeymapDialogTest, OkWritesBackOnlyThePagesList)
+{
+    theModel.m_predefinedCombo = MakeList({u"c1"});
+    theModel.m_predefinedMacro = MakeList({u"m1"}, 9);
+    CQL60DialogKeyMapSettings dlg;
+    Step([&] {
+        dlg.m_comboNameList.setItem(1, CString(u"c2"));
+        dlg.m_macroNameList.setItem(1, CString(u"m2"));
+    });
+    Click(dlg, 102);
+    Click(dlg, 88);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(theModel.m_keyMode[slot()], KeyMode::NotSet);
+    EXPECT_EQ(Items(theModel.m_predefinedCombo), (std::vector<std::u16string>{u"c1", u"c2"}));
+    EXPECT_EQ(Items(theModel.m_predefinedMacro), (std::vector<std::u16string>{u"m1"}));
+}
+
+// Default shows the factory code of the slot without storing it.
+TEST_F(KeymapDialogTest, DefaultShowsTheFactoryCode)
+{
+    struct Where {
+        int type = -1, key = -1, level = -1;
+    };
+    // A device type, key and layer whose factory code is the code.
+    auto withFactory = [](int32_t code) {
+        static const int kTypes[] = {1, 2, 3, 4, 5, 11, 12, 13, 14, 15, 21, 22, 23, 24, 25, 26, 31, 32, 33, 34, 41, 42, 43, 44};
+        for (int type : kTypes) {
+            theModel.m_deviceType = type;
+            for (int k = 1; k <= 108; ++k)
+                for (int l : {0, 1})
+                    if (theModel.defaultHardwareCode(k, l) == code) return Where{type, k, l};
+        }
+        return Where{};
+    };
+    struct Case {
+        int32_t factory;
+        int page;           // 0: nothing changes
+        int selectedCell;   // 0: none checked
+    };
+    const Case cases[] = {{4, 1, 101}, {110, 4, 403}, {126, 5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factory);
+        SetUp();
+        Where w = withFactory(c.factory);
+        ASSERT_GT(w.type, 0) << "no keyboard has this factory code";
+        theModel.m_deviceType = w.type;
+        theModel.m_currentKey = w.key;
+        theModel.m_currentLevel = w.level;
+        const int s = 2 * w.key + w.level;
+        theModel.m_keyMode[s] = KeyMode::Power;
+        theModel.m_hwCode[s] = 76;
+        CQL60DialogKeyMapSettings dlg;
+        Click(dlg, 87);
+        Step([&] {
+            EXPECT_EQ(dlg.m_page, c.page);
+            if (c.page == 1) {
+                EXPECT_EQ(dlg.m_singleKey, theModel.m_hwToKeyCode[c.factory]);
+            }
+            if (c.page == 4) {
+                EXPECT_EQ(dlg.m_chosenMedia, c.factory);
+            }
+            if (c.page == 5) {
+                EXPECT_EQ(dlg.m_chosenMouse, c.factory);
+            }
+            if (c.selectedCell) {
+                EXPECT_TRUE(Selected(dlg, c.selectedCell));
+            }
+            drv::key(VK_ESCAPE);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        // Shown, not stored.
+        EXPECT_EQ(theModel.m_keyMode[s], KeyMode::Power);
+        EXPECT_EQ(theModel.m_hwCode[s], 76);
+    }
+}
+
+// Codes 199 to 202 change nothing visible; a type without defaults (-1) shows page 1 with no key.
+TEST_F(KeymapDialogTest, DefaultWithoutAPage)
+{
+    theModel.m_keyMode[slot()] = KeyMode::Multimedia;
+    theModel.m_hwCode[slot()] = 110;
+    theModel.m_deviceType = 50;  // no factory table: -1
+    CQL60DialogKeyMapSettings dlg;
+    Click(dlg, 87);
+    Step([&] {
+        EXPECT_EQ(dlg.m_page, 1);
+        EXPECT_EQ(dlg.m_singleKey, -1);
+        drv::key(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// Clear: no single key, the single key chosen, page 1; OK then leaves the slot NotSet.
+TEST_F(KeymapDialogTest, ClearThenOk)
+{
+    theModel.m_keyMode[slot()] = KeyMode::Multimedia;
+    theModel.m_hwCode[slot()] = 110;
+    CQL60DialogKeyMapSettings dlg;
+    Click(dlg, 86);
+    Step([&] {
+        EXPECT_EQ(dlg.m_page, 1);
+        EXPECT_EQ(dlg.m_singleKey, -1);
+        EXPECT_EQ(dlg.m_singleMode, 1);
+        EXPECT_TRUE(Selected(dlg, 101));
+        EXPECT_TRUE(Selected(dlg, 151));
+        // The choices of pages 4 to 7 stay.
+        EXPECT_EQ(dlg.m_chosenMedia, 110);
+    });
+    Click(dlg, 88);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(theModel.m_keyMode[slot()], KeyMode::NotSet);
+}
+
+// Cancel, the close cell and Esc store nothing; Enter outside the number fields ends with IDOK storing nothing.
+TEST_F(KeymapDialogTest, WaysOutThatStoreNothing)
+{
+    struct Case {
+        const char* name;
+        int cell;  // 0: a key instead
+        DWORD key;
+        INT_PTR result;
+    };
+    const Case cases[] = {
+        {"Cancel", 89, 0, IDCANCEL}, {"close", 97, 0, IDCANCEL}, {"Esc", 0, VK_ESCAPE, IDCANCEL},
+        {"Enter", 0, VK_RETURN, IDOK}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        theModel.m_predefinedCombo = MakeList({u"c1"});
+        CQL60DialogKeyMapSettings dlg;
+        Click(dlg, 93);
+        Click(dlg, 403);
+        Step([&] { dlg.m_comboNameList.setItem(1, CString(u"c2")); });
+        if (c.cell)
+            Click(dlg, c.cell);
+        else
+            Step([&] { drv::key(c.key); });
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        EXPECT_EQ(theModel.m_keyMode[slot()], KeyMode::NotSet);
+        EXPECT_EQ(Items(theModel.m_predefinedCombo), std::vector<std::u16string>{u"c1"});
+    }
+}
+
+// Enter in a number field keeps the dialog open.
+TEST_F(KeymapDialogTest, EnterInANumberFieldKeepsTheDialog)
+{
+    CQL60DialogKeyMapSettings dlg;
+    Click(dlg, 91);
+    Step([&] {
+        dlg.m_numberEdit.SetFocus();
+        drv::key(VK_RETURN);
+    });
+    Step([&] {
+        EXPECT_NE(dlg.m_hWnd, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+        drv::key(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// A double-click acts once; a second click during the first one's wait acts after the first; nothing acts
+// after the dialog ended.
+TEST_F(KeymapDialogTest, ClickOrder)
+{
+    {
+        SCOPED_TRACE("double-click on a function cell");
+        CQL60DialogKeyMapSettings dlg;
+        Click(dlg, 93);
+        Step([&] {
+            CPoint p = Centre(dlg, 403);
+            drv::double_click(dlg.m_hWnd, p.x, p.y);
+        });
+        Step([] { winport::advance_fake_clock(kWaitMs + 50); });
+        // Acting twice would have chosen and unchosen Stop.
+        Step([&] {
+            EXPECT_EQ(dlg.m_chosenMedia, 110);
+            drv::key(VK_ESCAPE);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+    {
+        SCOPED_TRACE("quick second click");
+        SetUp();
+        CQL60DialogKeyMapSettings dlg;
+        Step([&] {
+            // Two tabs at once: in arrival order the second one's page is the one shown.
+            for (int id : {93, 96}) {
+                CPoint tab = Centre(dlg, id);
+                drv::click(dlg.m_hWnd, tab.x, tab.y);
+            }
+        });
+        Step([] { winport::advance_fake_clock(kWaitMs + 50); });
+        Step([&] {
+            EXPECT_EQ(dlg.m_page, 7);
+            drv::key(VK_ESCAPE);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+    {
+        SCOPED_TRACE("a click waiting when OK ends the dialog");
+        SetUp();
+        CQL60DialogKeyMapSettings dlg;
+        Click(dlg, 93);
+        Step([&] {
+            // OK, then at once the close cell: OK acts first and ends the dialog; the close cell never acts.
+            CPoint ok = Centre(dlg, 88);
+            drv::click(dlg.m_hWnd, ok.x, ok.y);
+            CPoint close = Centre(dlg, 97);
+            drv::click(dlg.m_hWnd, close.x, close.y);
+        });
+        // The close cell's arrival releases OK, which ends the dialog: no step is left to run.
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+    }
+}
+
+// Controls at their places at scale 1.5: the name bar on page 1, edit 1001 by language.
+TEST_F(KeymapDialogTest, ControlPlaces)
+{
+    auto place = [](CWnd& w, CWnd& parent) {
+        CRect r;
+        w.GetWindowRect(&r);
+        parent.ScreenToClient(&r);
+        return r;
+    };
+    struct Case {
+        const char* language;
+        CRect number;
+        CRect delay;
+    };
+    const Case cases[] = {
+        {"zh-CN", CRect(705, 168, 705 + 54, 168 + 27), CRect(705, 264, 705 + 54, 264 + 27)},
+        {"KOREA", CRect(705, 168, 705 + 54, 168 + 27), CRect(705, 264, 705 + 54, 264 + 27)},
+        {"en-US", CRect(727, 168, 727 + 54, 168 + 27), CRect(720, 264, 720 + 54, 264 + 27)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetUp();
+        theModel.m_language = c.language;
+        CQL60DialogKeyMapSettings dlg;
+        Step([&] {
+            EXPECT_EQ(place(dlg.m_nameScroll, dlg), CRect(535, 205, 535 + 18, 205 + 145));
+            EXPECT_EQ(place(dlg.m_comboEdit, dlg), CRect(570, 207, 570 + 211, 207 + 78));
+            EXPECT_TRUE(dlg.m_comboEdit.IsWindowVisible());
+            EXPECT_FALSE(dlg.m_numberEdit.IsWindowVisible());
+        });
+        Click(dlg, 91);
+        Step([&] {
+            EXPECT_EQ(place(dlg.m_numberEdit, dlg), c.number);
+            EXPECT_EQ(place(dlg.m_delayEdit, dlg), c.delay);
+            EXPECT_TRUE(dlg.m_numberEdit.IsWindowVisible());
+            EXPECT_FALSE(dlg.m_comboEdit.IsWindowVisible());
+            EXPECT_EQ(place(dlg.m_nameScroll, dlg), CRect(271, 173, 271 + 18, 173 + 190));
+            drv::key(VK_ESCAPE);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+}
+
+// Painting writes an edit's text only when its value changed, so the caret stays where the user put it.
+TEST_F(KeymapDialogTest, PaintKeepsAnUnchangedEdit)
+{
+    theModel.m_predefinedMacro = MakeList({u"m1"}, 9);
+    CKeyList steps = MakeList({u"A Down"}, 9);
+    steps.m_cycles = 12;
+    theModel.m_predefinedMacro.setChild(0, steps);
+    CQL60DialogKeyMapSettings dlg;
+    Click(dlg, 91);
+    Step([&] {
+        CString text;
+        dlg.m_numberEdit.GetWindowText(text);
+        EXPECT_EQ(text, CString(u"12"));
+        dlg.m_numberEdit.SetSel(1, 1);
+        dlg.Invalidate(FALSE);
+        dlg.UpdateWindow();
+        int start = -1, end = -1;
+        dlg.m_numberEdit.GetSel(start, end);
+        EXPECT_EQ(start, 1);
+        EXPECT_EQ(end, 1);
+        drv::key(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// The pointer over a multimedia cell shows its tip in the current language; over a mouse cell none.
+TEST_F(KeymapDialogTest, Tooltip)
+{
+    for (const char* language : {"KOREA", "en-US"}) {
+        SCOPED_TRACE(language);
+        SetUp();
+        theModel.m_language = language;
+        CQL60DialogKeyMapSettings dlg;
+        Click(dlg, 93);
+        Step([&] {
+            CPoint p = Centre(dlg, 403);
+            drv::move_to(dlg.m_hWnd, p.x, p.y);
+        });
+        // The tip shows when the pointer moves on over the cell that the last paint found hovered.
+        Step([&] {
+            CPoint p = Centre(dlg, 403);
+            drv::move_to(dlg.m_hWnd, p.x + 1, p.y);
+        });
+        Step([&] {
+            auto tip = drv::tooltip();
+            EXPECT_EQ(tip.text, std::string(language) == "KOREA" ? u"정지" : u"Stop");
+            EXPECT_EQ(tip.text_color, COLORREF(0x00FF0000));
+            EXPECT_EQ(tip.bk_color, COLORREF(0x0000FFFF));
+        });
+        Click(dlg, 94);
+        Step([&] {
+            CPoint p = Centre(dlg, 502);
+            drv::move_to(dlg.m_hWnd, p.x, p.y);
+        });
+        Step([&] {
+            CPoint p = Centre(dlg, 502);
+            drv::move_to(dlg.m_hWnd, p.x + 1, p.y);
+        });
+        Step([&] {
+            EXPECT_EQ(drv::tooltip().text, u"");
+            drv::key(VK_ESCAPE);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+}
+
+// The pointer near the right and bottom edges over no cell resizes; elsewhere it drags.
+TEST_F(KeymapDialogTest, HitCodes)
+{
+    CQL60DialogKeyMapSettings dlg;
+    Step([&] {
+        CRect client;
+        dlg.GetClientRect(&client);
+        auto at = [&](int x, int y) {
+            CPoint p(x, y);
+            dlg.ClientToScreen(&p);
+            return dlg.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+        };
+        EXPECT_EQ(at(client.right - 2, client.bottom - 2), HTBOTTOMRIGHT);
+        EXPECT_EQ(at(client.right - 2, client.bottom / 3), HTRIGHT);
+        EXPECT_EQ(at(client.right / 7, client.bottom - 2), HTBOTTOM);
+        EXPECT_EQ(at(3, 3), HTCAPTION);
+        CPoint ok = Centre(dlg, 88);
+        EXPECT_EQ(at(ok.x, ok.y), HTCLIENT);
+        // A cell of another page is not hit.
+        CPoint media = Centre(dlg, 403);
+        EXPECT_NE(at(media.x, media.y), HTCLIENT);
+        drv::key(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+}  // namespace
