@@ -1,41 +1,7 @@
-// The dialogs' pictures. Where a dialog's own layout is not in a table yet, its picture is a plain panel of
-// the right size: the dialog body with a title strip, whose hover and selected pictures are lighter and
-// accented so that any cell copied from them shows.
+// The scroll bar's skin: its parts in their three states.
 #include "Pictures.h"
 
 namespace skin {
-
-namespace {
-
-const QColor kHoverWash(255, 255, 255, 22);
-const QColor kSelectedWash(255, 128, 32, 40);
-
-QImage plainPanel(QSize size, const QColor& key, Look look, int headerHeight)
-{
-    const QRect body(QPoint(2, 2), QPoint(size.width() - 3, size.height() - 3));
-    QImage image = newPicture(size);
-    QPainter p(&image);
-    drawBody(p, body);
-    drawHeader(p, body, headerHeight);
-    drawWell(p, body.adjusted(14, headerHeight + 14, -14, -14));
-    if (look != Look::Base) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(look == Look::Hover ? kHoverWash : kSelectedWash);
-        p.setClipPath(bodyPath(body));
-        p.drawRect(body);
-    }
-    p.end();
-    finish(image, body, key);
-    return image;
-}
-
-PictureSet plainSet(QSize size, const QColor& key, int headerHeight)
-{
-    return {plainPanel(size, key, Look::Base, headerHeight), plainPanel(size, key, Look::Hover, headerHeight),
-            plainPanel(size, key, Look::Selected, headerHeight)};
-}
-
-}  // namespace
 
 QImage drawScrollBar()
 {
