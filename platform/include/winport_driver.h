@@ -90,7 +90,7 @@ struct ColorDialogShown {
     COLORREF result;
 };
 const std::vector<ColorDialogShown>& color_dialogs();
-// The tooltip up now (empty text: none) and the colours it shows in.
+// The tooltip up now (empty text: none) and the colours it shows in (CLR_INVALID: the system's).
 struct TooltipShown {
     std::u16string text;
     COLORREF text_color;
