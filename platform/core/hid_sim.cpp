@@ -128,6 +128,10 @@ int connect_device(const std::string& dir, const Interface& i, DWORD access, DWO
         return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // A USB endpoint holds a report or two, not a socket buffer's worth: with the smallest send buffer a
+    // keyboard that stops taking reports makes the host's writes wait after a few, as a real one does.
+    int smallest = 1;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
     return fd;
 }
 

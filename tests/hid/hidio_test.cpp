@@ -540,6 +540,7 @@ TEST_F(HidOverlapped, WriteToAStalledKeyboardPendsUntilCancelled)
         ++written;
     }
     ASSERT_TRUE(pending) << "the stalled keyboard took every report";
+    EXPECT_LE(written, 16u) << "a stalled keyboard takes a few reports, not a socket buffer's worth";
     EXPECT_FALSE(GetOverlappedResult(h, &ov, &n, FALSE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_INCOMPLETE));
     EXPECT_TRUE(CancelIo(h));
