@@ -423,9 +423,10 @@ struct Keyboard::Impl {
                 if (gone) break;
                 continue;
             }
+            // The polled connections are those there before these accepts: the new ones come next time.
+            const size_t first_conn = 3, first_control = first_conn + conns.size();
             if (fds[1].revents & POLLIN) accept_one();
             if (fds[2].revents & POLLIN) accept_control();
-            const size_t first_conn = 3, first_control = first_conn + conns.size();
             bool gone = false;
             for (size_t i = first_conn; i < first_control && !gone; ++i) {
                 if (!fds[i].revents) continue;
