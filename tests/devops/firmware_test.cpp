@@ -106,6 +106,23 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         drv::step([this, &dlg, then, deadline] { PollDownload(dlg, then, deadline); });
     }
+    // Runs `then` as a step once the download has shown progress or ended.
+    void UntilProgress(CQL60DialogFirmwareUpdate& dlg, std::function<void()> then)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        drv::step([this, &dlg, then, deadline] { PollProgress(dlg, then, deadline); });
+    }
+    void PollProgress(CQL60DialogFirmwareUpdate& dlg, std::function<void()> then,
+                      std::chrono::steady_clock::time_point deadline)
+    {
+        if (dlg.m_downloading && dlg.m_progress < 1 && std::chrono::steady_clock::now() < deadline) {
+            ::Sleep(5);
+            drv::step([this, &dlg, then, deadline] { PollProgress(dlg, then, deadline); });
+            return;
+        }
+        then();
+    }
+
     void PollDownload(CQL60DialogFirmwareUpdate& dlg, std::function<void()> then,
                       std::chrono::steady_clock::time_point deadline)
     {
@@ -436,8 +453,10 @@ TEST_F(FirmwareTest, NothingButProgressWhileDownloading)
     drv::step([&] {
         downloadingAfter = dlg.m_downloading;
         visibleAfter = ::IsWindowVisible(dlg) != FALSE;
-        progressAfter = dlg.m_progress;
     });
+    // The keyboard takes a record a millisecond: the first progress comes after some twenty of them, however
+    // slowly the machine runs.
+    UntilProgress(dlg, [&] { progressAfter = dlg.m_progress; });
     AfterDownload(dlg, [] { drv::key(VK_ESCAPE); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(downloadingBefore);

@@ -764,22 +764,26 @@ TEST_F(HwiDevice, LateRepliesAndUnaskedJunkAreNotTakenForTheNextReply)
         std::function<bool()> spoil;  // true when it gave up as it should
         size_t stale;                 // reports the keyboard sends meanwhile
         Transfer next;
+        size_t reply;                 // reports of the next transfer's reply
     };
     const Case kCases[] = {
         // Without the drop the version would be a counter chunk.
         {"late counters, then the version", [&] { return !hwi.getPressCounterFromDev(counters.data()); }, 9,
-         Transfer::Version},
+         Transfer::Version, 1},
         // Without the drop the lights' end marker would end the counter read before its first chunk.
-        {"late lights, then the counters", [&] { return !hwi.readKeyLightFromDev(); }, 7, Transfer::Counters},
-        {"unasked junk, then the version", [&] { kb.send_junk(5); return true; }, 5, Transfer::Version},
+        {"late lights, then the counters", [&] { return !hwi.readKeyLightFromDev(); }, 7, Transfer::Counters, 9},
+        {"unasked junk, then the version", [&] { kb.send_junk(5); return true; }, 5, Transfer::Version, 1},
     };
+    // Every report the keyboard sent so far, counted by the test: the keyboard counts one only after the host
+    // may already have read it.
+    size_t sent = 0;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         kb.set_reply_delay(std::chrono::milliseconds(2 * kLimitMs));
-        const size_t sent = kb.sent_count();
         ASSERT_TRUE(c.spoil());
         // The case is reached only once all of it is waiting on the host's side.
-        ASSERT_TRUE(kb.wait_for_sent(sent + c.stale, std::chrono::seconds(10)));
+        sent += c.stale;
+        ASSERT_TRUE(kb.wait_for_sent(sent, std::chrono::seconds(10)));
         kb.set_reply_delay(std::chrono::milliseconds(0));
         if (c.next == Transfer::Version) {
             ASSERT_TRUE(hwi.ReadKeyboardVersion(version));
@@ -790,6 +794,7 @@ TEST_F(HwiDevice, LateRepliesAndUnaskedJunkAreNotTakenForTheNextReply)
             for (int k = 1; k <= 108; ++k)
                 EXPECT_EQ(counters[k - 1], memory.counter(k)) << k;
         }
+        sent += c.reply;
     }
 }
 
