@@ -95,59 +95,15 @@ bool node_name(const char* name)
     return true;
 }
 
-// What the report descriptor says of the input reports: whether they carry report IDs (a Report ID item) and
-// the longest one's length with its report ID byte (0 when unknown), as Windows' InputReportByteLength.
-struct InputReports {
-    bool numbered = false;
-    DWORD length = 0;
-};
+// The descriptor of an open node; nothing is known when it cannot be read (a fake node in the tests).
 InputReports input_reports(int fd)
 {
-    InputReports out;
     int size = 0;
-    if (ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0 || size <= 0) return out;
+    if (ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0 || size <= 0) return InputReports{};
     hidraw_report_descriptor desc{};
     desc.size = static_cast<uint32_t>(std::min(size, HID_MAX_DESCRIPTOR_SIZE));
-    if (ioctl(fd, HIDIOCGRDESC, &desc) < 0) return out;
-    struct Globals {
-        uint32_t size = 0, count = 0, id = 0;
-    } globals;
-    std::vector<Globals> pushed;
-    std::map<uint32_t, uint64_t> bits;  // input bits by report ID
-    for (uint32_t i = 0; i < desc.size;) {
-        uint8_t prefix = desc.value[i];
-        if (prefix == 0xFE) {  // long item: data size in the next byte
-            if (i + 1 >= desc.size) break;
-            i += 3 + desc.value[i + 1];
-            continue;
-        }
-        uint32_t data = prefix & 3;
-        if (data == 3) data = 4;
-        uint32_t value = 0;
-        for (uint32_t b = 0; b < data && i + 1 + b < desc.size; ++b) value |= uint32_t(desc.value[i + 1 + b]) << (8 * b);
-        switch (prefix & 0xFC) {
-        case 0x74: globals.size = value; break;   // Report Size
-        case 0x94: globals.count = value; break;  // Report Count
-        case 0x84:                                // Report ID
-            globals.id = value;
-            out.numbered = true;
-            break;
-        case 0xA4: pushed.push_back(globals); break;  // Push
-        case 0xB4:                                    // Pop
-            if (!pushed.empty()) {
-                globals = pushed.back();
-                pushed.pop_back();
-            }
-            break;
-        case 0x80: bits[globals.id] += uint64_t(globals.size) * globals.count; break;  // Input
-        default: break;
-        }
-        i += 1 + data;
-    }
-    uint64_t longest = 0;
-    for (const auto& b : bits) longest = std::max(longest, b.second);
-    if (longest) out.length = static_cast<DWORD>(std::min<uint64_t>((longest + 7) / 8, HID_MAX_DESCRIPTOR_SIZE) + 1);
-    return out;
+    if (ioctl(fd, HIDIOCGRDESC, &desc) < 0) return InputReports{};
+    return input_reports_of(desc.value, desc.size);
 }
 
 // Opens of each node by this process, for the share rules; other processes are kept out by flock.
@@ -359,6 +315,50 @@ private:
 };
 
 }  // namespace
+
+InputReports input_reports_of(const uint8_t* value, size_t size)
+{
+    InputReports out;
+    struct Globals {
+        uint32_t size = 0, count = 0, id = 0;
+    } globals;
+    std::vector<Globals> pushed;
+    std::map<uint32_t, uint64_t> bits;  // input bits by report ID
+    for (size_t i = 0; i < size;) {
+        uint8_t prefix = value[i];
+        if (prefix == 0xFE) {  // long item: data size in the next byte
+            if (i + 1 >= size) break;
+            i += 3 + value[i + 1];
+            continue;
+        }
+        uint32_t data = prefix & 3;
+        if (data == 3) data = 4;
+        uint32_t item = 0;
+        for (uint32_t b = 0; b < data && i + 1 + b < size; ++b) item |= uint32_t(value[i + 1 + b]) << (8 * b);
+        switch (prefix & 0xFC) {
+        case 0x74: globals.size = item; break;   // Report Size
+        case 0x94: globals.count = item; break;  // Report Count
+        case 0x84:                               // Report ID
+            globals.id = item;
+            out.numbered = true;
+            break;
+        case 0xA4: pushed.push_back(globals); break;  // Push
+        case 0xB4:                                    // Pop
+            if (!pushed.empty()) {
+                globals = pushed.back();
+                pushed.pop_back();
+            }
+            break;
+        case 0x80: bits[globals.id] += uint64_t(globals.size) * globals.count; break;  // Input
+        default: break;
+        }
+        i += 1 + data;
+    }
+    uint64_t longest = 0;
+    for (const auto& b : bits) longest = std::max(longest, b.second);
+    if (longest) out.length = static_cast<DWORD>(std::min<uint64_t>((longest + 7) / 8, HID_MAX_DESCRIPTOR_SIZE) + 1);
+    return out;
+}
 
 HidBackend& hidraw_backend()
 {
