@@ -44,6 +44,11 @@ bool CKeyboardUtil::finish(BOOL started, OVERLAPPED* ov, DWORD* transferred, int
 
 bool CKeyboardUtil::writeReport(const BYTE* report, int length)
 {
+    return writeReportWithin(report, length, HWI_WRITE_TIMEOUT_MS);
+}
+
+bool CKeyboardUtil::writeReportWithin(const BYTE* report, int length, int timeout)
+{
     if (!isOpen() || !m_event || !report || length <= 0)
         return false;
     OVERLAPPED ov;
@@ -51,9 +56,29 @@ bool CKeyboardUtil::writeReport(const BYTE* report, int length)
     ov.hEvent = m_event;
     DWORD written = 0;
     const BOOL started = WriteFile(m_device, report, static_cast<DWORD>(length), &written, &ov);
-    if (!finish(started, &ov, &written, HWI_READ_TIMEOUT_MS))
+    if (!finish(started, &ov, &written, timeout))
         return false;
     return written == static_cast<DWORD>(length);
+}
+
+int CKeyboardUtil::dropWaitingReports()
+{
+    if (!isOpen() || !m_event)
+        return 0;
+    int dropped = 0;
+    while (dropped < HWI_MAX_DROPPED_REPORTS) {
+        // A read with no wait: it completes only with a report that is already there (or comes meanwhile).
+        BYTE report[HWI_REPORT_SIZE];
+        OVERLAPPED ov;
+        std::memset(&ov, 0, sizeof(ov));
+        ov.hEvent = m_event;
+        DWORD got = 0;
+        const BOOL started = ReadFile(m_device, report, sizeof(report), &got, &ov);
+        if (!finish(started, &ov, &got, 0))
+            break;
+        ++dropped;
+    }
+    return dropped;
 }
 
 bool CKeyboardUtil::readReport(BYTE* payload, DWORD* length, int timeout)

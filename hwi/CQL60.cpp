@@ -47,7 +47,17 @@ bool CQL60::receive(BYTE* payload)
 {
     std::memset(payload, 0, HWI_PAYLOAD_SIZE);
     DWORD length = HWI_PAYLOAD_SIZE;
-    return m_io && m_io->readReport(payload, &length, HWI_READ_TIMEOUT_MS);
+    return m_io && m_io->readReport(payload, &length, HWI_REPLY_TIMEOUT_MS);
+}
+
+// Whatever is still waiting from before (a reply that came too late, reports sent unasked) is not the answer
+// to this request.
+bool CQL60::request(BYTE command)
+{
+    if (!m_io)
+        return false;
+    m_io->dropWaitingReports();
+    return send(hwiRequest(command));
 }
 
 void CQL60::post_progress(HWND wnd, int slot)
@@ -73,7 +83,7 @@ static std::unique_ptr<CKeyDefine> make_definition(int type, int key, int layer)
 
 bool CQL60::readKeyDefines(HWND progressWnd)
 {
-    if (!send(hwiRequest(HWI_CMD_KEYS_READ)))
+    if (!request(HWI_CMD_KEYS_READ))
         return false;
     BYTE p[HWI_PAYLOAD_SIZE];
     for (;;) {
@@ -112,7 +122,7 @@ bool CQL60::writeKeyDefines(HWND progressWnd, int keysPerLayer, int layers)
 {
     keysPerLayer = std::clamp(keysPerLayer, 0, HWI_KEYS_PER_LAYER);
     layers = std::clamp(layers, 0, HWI_LAYERS);
-    if (!send(hwiRequest(HWI_CMD_KEYS_BEGIN)))
+    if (!request(HWI_CMD_KEYS_BEGIN))
         return false;
     for (int l = 0; l < layers; ++l) {
         for (int k = 0; k < keysPerLayer; ++k) {
@@ -163,14 +173,14 @@ bool CQL60::readChunks(BYTE chunkCommand, BYTE* buffer, int capacity)
 
 bool CQL60::readLightBytes()
 {
-    if (!send(hwiRequest(HWI_CMD_LIGHT_READ)))
+    if (!request(HWI_CMD_LIGHT_READ))
         return false;
     return readChunks(HWI_CMD_LIGHT_CHUNK, m_light, HWI_LIGHT_BYTES);
 }
 
 bool CQL60::writeLightBytes()
 {
-    if (!send(hwiRequest(HWI_CMD_LIGHT_BEGIN)))
+    if (!request(HWI_CMD_LIGHT_BEGIN))
         return false;
     for (int offset = 0; offset < HWI_LIGHT_BYTES; offset += HWI_CHUNK_DATA) {
         const int count = std::min(HWI_CHUNK_DATA, HWI_LIGHT_BYTES - offset);
@@ -182,7 +192,7 @@ bool CQL60::writeLightBytes()
 
 bool CQL60::readPressCounter()
 {
-    if (!send(hwiRequest(HWI_CMD_COUNTER_READ)))
+    if (!request(HWI_CMD_COUNTER_READ))
         return false;
     return readChunks(HWI_CMD_COUNTER_READ, m_counter, HWI_COUNTER_BYTES);
 }

@@ -39,6 +39,8 @@ public:
 
 private:
     bool send(const HwiReport& report);
+    // Starts a sequence: drops what is waiting, then sends the request.
+    bool request(BYTE command);
     bool receive(BYTE* payload);
     // Reads chunks with the given command byte into buffer until the 0xE6 end marker.
     bool readChunks(BYTE chunkCommand, BYTE* buffer, int capacity);

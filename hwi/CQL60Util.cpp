@@ -21,13 +21,19 @@ bool CQL60Util::readVersion(WCHAR* buffer)
 {
     if (!buffer)
         return false;
+    // The user-interface thread asks: the request and its reply together wait at most the version time-out.
+    const ULONGLONG start = GetTickCount64();
+    dropWaitingReports();
     const HwiReport request = hwiRequest(HWI_CMD_VERSION);
-    if (!writeReport(request.data(), HWI_REPORT_SIZE))
+    if (!writeReportWithin(request.data(), HWI_REPORT_SIZE, HWI_VERSION_TIMEOUT_MS))
+        return false;
+    const ULONGLONG spent = GetTickCount64() - start;
+    if (spent >= static_cast<ULONGLONG>(HWI_VERSION_TIMEOUT_MS))
         return false;
     // The first report that arrives is the reply. A short one reads as zeros past its end.
     BYTE payload[HWI_PAYLOAD_SIZE] = {};
     DWORD length = HWI_PAYLOAD_SIZE;
-    if (!readReport(payload, &length, HWI_READ_TIMEOUT_MS))
+    if (!readReport(payload, &length, HWI_VERSION_TIMEOUT_MS - static_cast<int>(spent)))
         return false;
     const int converted = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(payload + 2), kVersionChars,
                                               buffer, kVersionChars);

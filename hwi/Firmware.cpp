@@ -98,7 +98,7 @@ bool sendFirmwareText(CKeyboardUtil* io, const char* text, int length, HWND prog
     long sum = 0;
     long posted = 0;
     for (const HwiReport& report : reports) {
-        if (!io->writeReport(report.data(), HWI_REPORT_SIZE))
+        if (!io->writeReportWithin(report.data(), HWI_REPORT_SIZE, HWI_FIRMWARE_WRITE_TIMEOUT_MS))
             return false;
         sum += 150;
         const long progress = sum / records;

@@ -20,8 +20,16 @@ constexpr BYTE HWI_CMD_COUNTER_READ = 0xE3;
 constexpr BYTE HWI_CMD_VERSION = 0xF9;
 constexpr BYTE HWI_CMD_FIRMWARE_RECORD = 0x3A;
 
-// The program's callers wait this long for a reply.
-constexpr int HWI_READ_TIMEOUT_MS = 100000;
+// Time-outs, per report, in ms. A keyboard answers within milliseconds and takes a report as fast: one that has
+// not done so within two seconds is taken as not doing it at all, so that no transfer holds a window for long.
+constexpr int HWI_REPLY_TIMEOUT_MS = 2000;
+constexpr int HWI_WRITE_TIMEOUT_MS = 2000;
+// The keyboard programs its flash while it takes firmware records, and may take one more slowly.
+constexpr int HWI_FIRMWARE_WRITE_TIMEOUT_MS = 5000;
+// The version query runs on the user-interface thread: its request and its reply share this much.
+constexpr int HWI_VERSION_TIMEOUT_MS = 2000;
+// Reports dropped at most before a request: a keyboard that never stops sending cannot hold the request back.
+constexpr int HWI_MAX_DROPPED_REPORTS = 256;
 
 constexpr int HWI_KEYS_PER_LAYER = 108;
 constexpr int HWI_LAYERS = 2;

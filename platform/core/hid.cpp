@@ -1,5 +1,5 @@
 // HID device handles: CreateFileW on "\\?\hid#..." paths, reports through ReadFile/WriteFile, overlapped reads
-// with completion events and CancelIo, and the shared pieces of the two HID backends.
+// and writes with completion events and CancelIo, and the shared pieces of the two HID backends.
 #include "hid_backend.h"
 #include "kernel_internal.h"
 
@@ -199,8 +199,20 @@ DWORD normalize_access(DWORD access)
     return access & (GENERIC_READ | GENERIC_WRITE);
 }
 
-// An open HID interface. Synchronous handles block the caller in poll(); overlapped reads are queued to a
-// thread of the handle's own, started by the first one, which completes them in order.
+// A report as the caller gets it. Windows' HID class driver hands over every input report at the length the
+// report descriptor gives it, whatever the device sent: a short report is padded with zeros to that length and
+// a long one is cut to it (its tail is lost; its head, where the command bytes are, is kept). A report of no
+// known length goes over as it came.
+void fit_report(std::vector<BYTE>& report, DWORD length)
+{
+    if (length) report.resize(length, 0);
+}
+
+// An open HID interface. Synchronous handles block the caller in poll(). On overlapped handles a read that
+// finds a report waiting completes at once (ReadFile returns TRUE, as Windows may); every other read and
+// every write is queued (ERROR_IO_PENDING) to a thread of the handle's own, started by the first one, which
+// completes reads in order and writes in order, so that the caller's wait, time-out and CancelIo hold for
+// writes to a keyboard that takes no more reports as much as for reads from one that sends none.
 class HidHandle : public KernelObject {
 public:
     HidHandle(std::unique_ptr<Channel> channel, DWORD access, bool overlapped)
@@ -248,20 +260,22 @@ public:
             if (!ov) return fail(ERROR_INVALID_PARAMETER);
             std::lock_guard<std::mutex> g(m_lock);
             if (m_closed) return fail(ERROR_OPERATION_ABORTED);
-            ov->Internal = kStatusPending;
-            ov->InternalHigh = 0;
             if (ov->hEvent) ResetEvent(ov->hEvent);
             m_signaled = false;
-            if (!m_worker.joinable()) {
-                try {
-                    m_worker = std::thread([this] { worker(); });
-                } catch (const std::system_error&) {
-                    return fail(ERROR_NOT_ENOUGH_MEMORY);
+            if (m_reads.empty()) {
+                // Nothing queued, so nothing reads meanwhile: a report already waiting is this read's.
+                std::vector<BYTE> report;
+                DWORD error = m_channel->read_report(report);
+                if (error != ERROR_IO_PENDING) {
+                    DWORD n = 0;
+                    if (!error) error = deliver(report, static_cast<BYTE*>(buf), len, &n);
+                    finish(ov, error, n);
+                    if (error) return fail(error);
+                    if (got) *got = n;
+                    return TRUE;
                 }
             }
-            m_queue.push_back(Op{ov, static_cast<BYTE*>(buf), len, false});
-            poke(m_work_fd);
-            return fail(ERROR_IO_PENDING);
+            return queue(m_reads, Op{ov, static_cast<BYTE*>(buf), len, {}, false});
         }
         std::vector<BYTE> report;
         DWORD error = wait_report(report);
@@ -280,9 +294,17 @@ public:
     {
         if (!(m_access & GENERIC_WRITE)) return fail(ERROR_ACCESS_DENIED);
         if (!buf) return fail(ERROR_NOACCESS);
-        if (m_overlapped && !ov) return fail(ERROR_INVALID_PARAMETER);
-        // Writes complete before WriteFile returns, also on overlapped handles, as Windows may do: the
-        // OVERLAPPED and its event are completed all the same for callers that wait on them.
+        if (m_overlapped) {
+            if (!ov) return fail(ERROR_INVALID_PARAMETER);
+            // The bytes are taken now: the caller may reuse its buffer once WriteFile has returned.
+            const BYTE* bytes = static_cast<const BYTE*>(buf);
+            Op op{ov, nullptr, len, std::vector<BYTE>(bytes, bytes + len), false};
+            std::lock_guard<std::mutex> g(m_lock);
+            if (m_closed) return fail(ERROR_OPERATION_ABORTED);
+            if (ov->hEvent) ResetEvent(ov->hEvent);
+            m_signaled = false;
+            return queue(m_writes, std::move(op));
+        }
         DWORD error;
         for (;;) {
             error = m_channel->write_report(static_cast<const BYTE*>(buf), len);
@@ -319,9 +341,10 @@ public:
         return TRUE;
     }
 
-    // Cancelled reads are completed (ERROR_OPERATION_ABORTED) before this returns, so a caller that forgets to
-    // wait for them cannot have its buffer written later. Windows cancels all of the handle's requests made by
-    // the calling thread; this cancels all of the handle's requests.
+    // Cancelled requests are completed (ERROR_OPERATION_ABORTED) before this returns, so a caller that forgets
+    // to wait for them cannot have its buffer written later; a write that hidraw is carrying out at that moment
+    // is let finish first (the kernel bounds it). Windows cancels all of the handle's requests made by the
+    // calling thread; this cancels all of the handle's requests.
     BOOL cancel_io() override { return cancel(nullptr); }
     BOOL cancel_io_ex(OVERLAPPED* ov) override { return cancel(ov) ? TRUE : fail(ERROR_NOT_FOUND); }
 
@@ -353,8 +376,9 @@ public:
 private:
     struct Op {
         OVERLAPPED* ov;
-        BYTE* buf;
+        BYTE* buf;               // reads: the caller's buffer
         DWORD len;
+        std::vector<BYTE> data;  // writes: a copy of the report
         bool cancelled;
     };
 
@@ -364,19 +388,41 @@ private:
         (void)!::write(fd, &one, sizeof one);
     }
 
+    // Lock held.
+    BOOL queue(std::deque<Op>& q, Op op)
+    {
+        op.ov->Internal = kStatusPending;
+        op.ov->InternalHigh = 0;
+        if (!m_worker.joinable()) {
+            try {
+                m_worker = std::thread([this] { worker(); });
+            } catch (const std::system_error&) {
+                return fail(ERROR_NOT_ENOUGH_MEMORY);
+            }
+        }
+        q.push_back(std::move(op));
+        poke(m_work_fd);
+        return fail(ERROR_IO_PENDING);
+    }
+
+    bool any_cancelled() const
+    {
+        for (const std::deque<Op>* q : {&m_reads, &m_writes})
+            for (const Op& op : *q)
+                if (op.cancelled) return true;
+        return false;
+    }
+
     BOOL cancel(OVERLAPPED* which)
     {
         std::unique_lock<std::mutex> g(m_lock);
         bool any = false;
-        for (Op& op : m_queue)
-            if (!which || op.ov == which) op.cancelled = any = true;
+        for (std::deque<Op>* q : {&m_reads, &m_writes})
+            for (Op& op : *q)
+                if (!which || op.ov == which) op.cancelled = any = true;
         if (!any) return which ? FALSE : TRUE;
         poke(m_work_fd);
-        m_done.wait(g, [&] {
-            for (const Op& op : m_queue)
-                if (op.cancelled) return false;
-            return true;
-        });
+        m_done.wait(g, [&] { return !any_cancelled(); });
         return TRUE;
     }
 
@@ -391,8 +437,9 @@ private:
     }
 
     // A report into the caller's buffer: the whole report or nothing.
-    static DWORD deliver(const std::vector<BYTE>& report, BYTE* buf, DWORD len, DWORD* n)
+    DWORD deliver(std::vector<BYTE>& report, BYTE* buf, DWORD len, DWORD* n)
     {
+        fit_report(report, m_channel->input_report_length());
         if (report.size() > len) return ERROR_INVALID_USER_BUFFER;
         std::memcpy(buf, report.data(), report.size());
         *n = static_cast<DWORD>(report.size());
@@ -411,50 +458,81 @@ private:
         }
     }
 
+    // Lock held: completes the cancelled requests at the front of a queue; true when it completed any.
+    bool drop_cancelled(std::deque<Op>& q)
+    {
+        bool any = false;
+        while (!q.empty() && q.front().cancelled) {
+            finish(q.front().ov, ERROR_OPERATION_ABORTED, 0);
+            q.pop_front();
+            any = true;
+        }
+        return any;
+    }
+
     void worker()
     {
         std::unique_lock<std::mutex> g(m_lock);
         for (;;) {
             if (m_closed) {
-                for (Op& op : m_queue) finish(op.ov, ERROR_OPERATION_ABORTED, 0);
-                m_queue.clear();
+                for (std::deque<Op>* q : {&m_reads, &m_writes}) {
+                    for (Op& op : *q) finish(op.ov, ERROR_OPERATION_ABORTED, 0);
+                    q->clear();
+                }
                 return;
             }
-            if (m_queue.empty()) {
-                g.unlock();
-                pollfd fds[2] = {{m_work_fd, POLLIN, 0}, {m_close_fd, POLLIN, 0}};
-                poll(fds, 2, -1);
-                drain(m_work_fd);
-                g.lock();
-                continue;
-            }
-            if (m_queue.front().cancelled) {
-                finish(m_queue.front().ov, ERROR_OPERATION_ABORTED, 0);
-                m_queue.pop_front();
-                continue;
-            }
+            // Cancelled requests further back are completed once they reach the front, in order.
+            const bool dropped_reads = drop_cancelled(m_reads);
+            if (drop_cancelled(m_writes) || dropped_reads) continue;
+            const bool reading = !m_reads.empty(), writing = !m_writes.empty();
+            std::vector<BYTE> out;
+            if (writing) out = m_writes.front().data;
             g.unlock();
-            std::vector<BYTE> report;
-            DWORD error;
-            try {
-                error = m_channel->read_report(report);
-            } catch (const std::bad_alloc&) {
-                error = ERROR_NOT_ENOUGH_MEMORY;
+
+            bool done = false;
+            if (writing) {
+                DWORD error;
+                try {
+                    error = m_channel->write_report(out.data(), static_cast<DWORD>(out.size()));
+                } catch (const std::bad_alloc&) {
+                    error = ERROR_NOT_ENOUGH_MEMORY;
+                }
+                if (error != ERROR_IO_PENDING) {
+                    // A write that went out wins over a cancel that came meanwhile, as a report that arrived does.
+                    g.lock();
+                    Op op = std::move(m_writes.front());
+                    m_writes.pop_front();
+                    finish(op.ov, error, error ? 0 : op.len);
+                    g.unlock();
+                    done = true;
+                }
             }
-            if (error == ERROR_IO_PENDING) {
-                pollfd fds[3] = {{m_channel->fd(), POLLIN, 0}, {m_work_fd, POLLIN, 0}, {m_close_fd, POLLIN, 0}};
+            if (reading) {
+                std::vector<BYTE> report;
+                DWORD error;
+                try {
+                    error = m_channel->read_report(report);
+                } catch (const std::bad_alloc&) {
+                    error = ERROR_NOT_ENOUGH_MEMORY;
+                }
+                if (error != ERROR_IO_PENDING) {
+                    g.lock();
+                    Op op = std::move(m_reads.front());
+                    m_reads.pop_front();
+                    DWORD n = 0;
+                    if (!error) error = deliver(report, op.buf, op.len, &n);
+                    finish(op.ov, error, n);
+                    g.unlock();
+                    done = true;
+                }
+            }
+            if (!done) {
+                short events = static_cast<short>((reading ? POLLIN : 0) | (writing ? POLLOUT : 0));
+                pollfd fds[3] = {{m_channel->fd(), events, 0}, {m_work_fd, POLLIN, 0}, {m_close_fd, POLLIN, 0}};
                 poll(fds, 3, -1);
                 drain(m_work_fd);
-                g.lock();
-                continue;
             }
             g.lock();
-            // A report that arrived wins over a cancel that came meanwhile, as on Windows.
-            Op op = m_queue.front();
-            m_queue.pop_front();
-            DWORD n = 0;
-            if (!error) error = deliver(report, op.buf, op.len, &n);
-            finish(op.ov, error, n);
         }
     }
 
@@ -472,7 +550,7 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_done;
-    std::deque<Op> m_queue;
+    std::deque<Op> m_reads, m_writes;
     std::thread m_worker;
     bool m_closed = false;
     bool m_signaled = true;

@@ -65,6 +65,15 @@ public:
     virtual void watched(const std::vector<Interface>& present) { (void)present; }
 };
 
+// What a report descriptor says of the input reports: whether they carry report IDs (a Report ID item) and
+// the longest one's length with its report ID byte (0 when it has none), as Windows' InputReportByteLength.
+// The handle fits every input report to that length: a short one padded with zeros, a long one cut.
+struct InputReports {
+    bool numbered = false;
+    DWORD length = 0;
+};
+InputReports input_reports_of(const uint8_t* descriptor, size_t size);
+
 HidBackend& hidraw_backend();
 HidBackend& sim_backend();
 

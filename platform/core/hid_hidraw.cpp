@@ -7,6 +7,7 @@
 #include <setupapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -94,27 +95,15 @@ bool node_name(const char* name)
     return true;
 }
 
-// Whether a hidraw device sends report IDs: its report descriptor has a Report ID item.
-bool numbered_reports(int fd)
+// The descriptor of an open node; nothing is known when it cannot be read (a fake node in the tests).
+InputReports input_reports(int fd)
 {
     int size = 0;
-    if (ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0 || size <= 0) return false;
+    if (ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0 || size <= 0) return InputReports{};
     hidraw_report_descriptor desc{};
     desc.size = static_cast<uint32_t>(std::min(size, HID_MAX_DESCRIPTOR_SIZE));
-    if (ioctl(fd, HIDIOCGRDESC, &desc) < 0) return false;
-    for (uint32_t i = 0; i < desc.size;) {
-        uint8_t prefix = desc.value[i];
-        if (prefix == 0xFE) {  // long item: data size in the next byte
-            if (i + 1 >= desc.size) break;
-            i += 3 + desc.value[i + 1];
-            continue;
-        }
-        uint32_t data = prefix & 3;
-        if (data == 3) data = 4;
-        if ((prefix & 0xFC) == 0x84) return true;  // global item Report ID
-        i += 1 + data;
-    }
-    return false;
+    if (ioctl(fd, HIDIOCGRDESC, &desc) < 0) return InputReports{};
+    return input_reports_of(desc.value, desc.size);
 }
 
 // Opens of each node by this process, for the share rules; other processes are kept out by flock.
@@ -130,8 +119,9 @@ Opens& opens()
 
 class HidrawChannel : public Channel {
 public:
-    HidrawChannel(std::string node, int fd, DWORD access, DWORD share, bool numbered)
-        : m_node(std::move(node)), m_fd(fd), m_access(access), m_share(share), m_numbered(numbered)
+    HidrawChannel(std::string node, int fd, DWORD access, DWORD share, InputReports input)
+        : m_node(std::move(node)), m_fd(fd), m_access(access), m_share(share), m_numbered(input.numbered),
+          m_input_length(input.length)
     {
     }
     ~HidrawChannel() override
@@ -148,6 +138,7 @@ public:
     }
 
     int fd() const override { return m_fd; }
+    DWORD input_report_length() const override { return m_input_length; }
 
     DWORD read_report(std::vector<BYTE>& out) override
     {
@@ -188,7 +179,8 @@ private:
     int m_fd;
     DWORD m_access, m_share;
     bool m_numbered;
-    bool m_gone = false;
+    DWORD m_input_length;
+    std::atomic<bool> m_gone{false};  // reads and writes may run on two threads
 };
 
 class HidrawBackend : public HidBackend {
@@ -249,9 +241,9 @@ public:
             ::close(fd);
             return nullptr;
         }
-        bool numbered = numbered_reports(fd);
+        InputReports input = input_reports(fd);
         o.by_node.emplace(want.instance, std::make_pair(access, share));
-        return std::make_unique<HidrawChannel>(want.instance, fd, access, share, numbered);
+        return std::make_unique<HidrawChannel>(want.instance, fd, access, share, input);
     }
 
     void watch_fds(std::vector<int>& out) override
@@ -323,6 +315,50 @@ private:
 };
 
 }  // namespace
+
+InputReports input_reports_of(const uint8_t* value, size_t size)
+{
+    InputReports out;
+    struct Globals {
+        uint32_t size = 0, count = 0, id = 0;
+    } globals;
+    std::vector<Globals> pushed;
+    std::map<uint32_t, uint64_t> bits;  // input bits by report ID
+    for (size_t i = 0; i < size;) {
+        uint8_t prefix = value[i];
+        if (prefix == 0xFE) {  // long item: data size in the next byte
+            if (i + 1 >= size) break;
+            i += 3 + value[i + 1];
+            continue;
+        }
+        uint32_t data = prefix & 3;
+        if (data == 3) data = 4;
+        uint32_t item = 0;
+        for (uint32_t b = 0; b < data && i + 1 + b < size; ++b) item |= uint32_t(value[i + 1 + b]) << (8 * b);
+        switch (prefix & 0xFC) {
+        case 0x74: globals.size = item; break;   // Report Size
+        case 0x94: globals.count = item; break;  // Report Count
+        case 0x84:                               // Report ID
+            globals.id = item;
+            out.numbered = true;
+            break;
+        case 0xA4: pushed.push_back(globals); break;  // Push
+        case 0xB4:                                    // Pop
+            if (!pushed.empty()) {
+                globals = pushed.back();
+                pushed.pop_back();
+            }
+            break;
+        case 0x80: bits[globals.id] += uint64_t(globals.size) * globals.count; break;  // Input
+        default: break;
+        }
+        i += 1 + data;
+    }
+    uint64_t longest = 0;
+    for (const auto& b : bits) longest = std::max(longest, b.second);
+    if (longest) out.length = static_cast<DWORD>(std::min<uint64_t>((longest + 7) / 8, HID_MAX_DESCRIPTOR_SIZE) + 1);
+    return out;
+}
 
 HidBackend& hidraw_backend()
 {

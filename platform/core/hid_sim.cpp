@@ -8,6 +8,7 @@
 #include <setupapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -127,6 +128,10 @@ int connect_device(const std::string& dir, const Interface& i, DWORD access, DWO
         return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // A USB endpoint holds a report or two, not a socket buffer's worth: with the smallest send buffer a
+    // keyboard that stops taking reports makes the host's writes wait after a few, as a real one does.
+    int smallest = 1;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
     return fd;
 }
 
@@ -143,19 +148,19 @@ public:
     DWORD read_report(std::vector<BYTE>& out) override
     {
         if (m_gone) return ERROR_DEVICE_NOT_CONNECTED;
-        BYTE buf[kReportSize + 1];
-        for (;;) {
-            ssize_t n = recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) return ERROR_IO_PENDING;
-            if (n == 0 || (n < 0 && gone_errno(errno))) {
-                m_gone = true;
-                return ERROR_DEVICE_NOT_CONNECTED;
-            }
-            if (n < 0) return error_from_errno(errno);
-            if (n != static_cast<ssize_t>(kReportSize)) continue;  // not a report of this device
-            out.assign(buf, buf + kReportSize);
-            return 0;
+        // Reports of any length come over as they are (the handle fits them to the report length); a message
+        // longer than the buffer is cut by recv. An empty message would read as the hang-up: the simulator
+        // never sends one.
+        BYTE buf[4 * kReportSize];
+        ssize_t n = recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return ERROR_IO_PENDING;
+        if (n == 0 || (n < 0 && gone_errno(errno))) {
+            m_gone = true;
+            return ERROR_DEVICE_NOT_CONNECTED;
         }
+        if (n < 0) return error_from_errno(errno);
+        out.assign(buf, buf + n);
+        return 0;
     }
 
     DWORD write_report(const BYTE* data, DWORD len) override
@@ -176,7 +181,7 @@ public:
 
 private:
     int m_fd;
-    bool m_gone = false;
+    std::atomic<bool> m_gone{false};  // reads and writes may run on two threads
 };
 
 class SimBackend : public HidBackend {

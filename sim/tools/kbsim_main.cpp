@@ -1,4 +1,5 @@
-// tarvik-kbsim: a simulated keyboard that runs until SIGINT or SIGTERM.
+// tarvik-kbsim: a simulated keyboard that runs until SIGINT or SIGTERM (or an "unplug" on its control socket);
+// with --control, a one-shot client of a running one's control socket.
 #include <kbsim/kbsim.h>
 
 #include <cerrno>
@@ -9,7 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,9 +22,14 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: tarvik-kbsim [--type N | --mac] [--version-text TEXT] [--state FILE] [--counters V1,V2,...]\n"
-                 "                    [--silent] [--busy] [--unplug-after N] [--junk N] [--delay-us N]\n"
+                 "                    [--silent] [--busy] [--stall] [--unplug-after N] [--unplug-after-sent N]\n"
+                 "                    [--junk N] [--delay-us N] [--reply-delay-ms N] [--sent-length N]\n"
+                 "       tarvik-kbsim --control SOCKET COMMAND...\n"
                  "  Appears as a keyboard of device type N (default 21) in $WINPORT_HID_SIM_DIR\n"
-                 "  (default $XDG_RUNTIME_DIR/tarvik-hid-sim or /tmp/tarvik-hid-sim-$UID) until stopped.\n");
+                 "  (default $XDG_RUNTIME_DIR/tarvik-hid-sim or /tmp/tarvik-hid-sim-$UID) until stopped, and prints\n"
+                 "  its device path, then its control socket. --control sends a running keyboard one command\n"
+                 "  (silent on|off, stall on|off, busy on|off, junk N, delay-us N, reply-delay-ms N, sent-length N,\n"
+                 "  unplug-after N, unplug-after-sent N, send-junk N, unplug, status) and prints the answer.\n");
 }
 
 bool parse_int(const char* s, long lo, long hi, long* out)
@@ -32,10 +42,48 @@ bool parse_int(const char* s, long lo, long hi, long* out)
     return true;
 }
 
+// Sends one command to a running keyboard's control socket and prints the answer; 0 when it was "ok...".
+int send_control(const char* path, const std::string& command)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (std::strlen(path) >= sizeof addr.sun_path) {
+        std::fprintf(stderr, "tarvik-kbsim: control socket path too long\n");
+        return 2;
+    }
+    std::strcpy(addr.sun_path, path);
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    char answer[256];
+    ssize_t n = -1;
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        send(fd, command.data(), command.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(command.size())) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 5000) == 1) n = recv(fd, answer, sizeof answer - 1, 0);
+    }
+    int err = errno;
+    if (fd >= 0) close(fd);
+    if (n <= 0) {
+        std::fprintf(stderr, "tarvik-kbsim: no answer from %s: %s\n", path, n < 0 ? std::strerror(err) : "closed");
+        return 1;
+    }
+    answer[n] = 0;
+    std::printf("%s\n", answer);
+    return std::strncmp(answer, "ok", 2) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "--control") {
+        if (argc < 4) {
+            usage();
+            return 2;
+        }
+        std::string command;
+        for (int i = 3; i < argc; ++i) command += (i > 3 ? " " : "") + std::string(argv[i]);
+        return send_control(argv[2], command);
+    }
     kbsim::Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -89,6 +137,17 @@ int main(int argc, char** argv)
         } else if (a == "--junk") {
             need(0, 1000);
             o.junk_before_reply = static_cast<int>(n);
+        } else if (a == "--stall") {
+            o.stall = true;
+        } else if (a == "--unplug-after-sent") {
+            need(1, 1000000000);
+            o.unplug_after_sent = static_cast<int>(n);
+        } else if (a == "--reply-delay-ms") {
+            need(0, 600000);
+            o.reply_delay = std::chrono::milliseconds(n);
+        } else if (a == "--sent-length") {
+            need(1, kbsim::kMaxSentLength);
+            o.sent_length = static_cast<int>(n);
         } else if (a == "--delay-us") {
             need(0, 10000000);
             o.report_delay = std::chrono::microseconds(n);
@@ -115,6 +174,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("\\\\?\\hid#%s#{4d1e55b2-f16f-11cf-88cb-001111000030}\n", keyboard.interface_name().c_str());
+    std::printf("%s\n", keyboard.control_path().c_str());
     std::fflush(stdout);
 
     // An unplug-after fault ends the device on its own; check for it between signals.

@@ -74,6 +74,7 @@ protected:
         o.version_text = kVersionText;
         StartKeyboard(o);
         drv::clear_records();
+        theModel.m_firmwarePath = CString();  // an earlier test's download leaves its path
     }
 
     // Writes a firmware file in the test's own directory.
@@ -105,6 +106,23 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         drv::step([this, &dlg, then, deadline] { PollDownload(dlg, then, deadline); });
     }
+    // Runs `then` as a step once the download has shown progress or ended.
+    void UntilProgress(CQL60DialogFirmwareUpdate& dlg, std::function<void()> then)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        drv::step([this, &dlg, then, deadline] { PollProgress(dlg, then, deadline); });
+    }
+    void PollProgress(CQL60DialogFirmwareUpdate& dlg, std::function<void()> then,
+                      std::chrono::steady_clock::time_point deadline)
+    {
+        if (dlg.m_downloading && dlg.m_progress < 1 && std::chrono::steady_clock::now() < deadline) {
+            ::Sleep(5);
+            drv::step([this, &dlg, then, deadline] { PollProgress(dlg, then, deadline); });
+            return;
+        }
+        then();
+    }
+
     void PollDownload(CQL60DialogFirmwareUpdate& dlg, std::function<void()> then,
                       std::chrono::steady_clock::time_point deadline)
     {
@@ -169,6 +187,52 @@ TEST_F(FirmwareTest, VersionReadFailsAtOpening)
     EXPECT_EQ(dlg.m_versionMajor, 0);
     EXPECT_EQ(U16(dlg.m_filePath), u"/fw/FW8721_V0.0.1_.bin");
     EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", u"Failed on reading keyboard version infomation", kExclamation}}));
+}
+
+// The version is read on the user-interface thread: a keyboard that does not answer holds the dialog's opening
+// a few seconds at most, then the failure is told.
+TEST_F(FirmwareTest, SilentKeyboardAtOpeningHoldsTheWindowSecondsAtMost)
+{
+    kbsim::Options o;
+    o.silent = true;
+    StartKeyboard21(o);
+    CQL60DialogFirmwareUpdate dlg;
+    std::chrono::steady_clock::time_point shown;
+    drv::step([&] {
+        shown = std::chrono::steady_clock::now();
+        drv::key(VK_ESCAPE);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_LT(shown - start, std::chrono::seconds(4));
+    EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", u"Failed on reading keyboard version infomation", kExclamation}}));
+}
+
+// A keyboard that stops taking reports in the middle of a download: the download fails within seconds and
+// says so, instead of holding the dialog for good.
+TEST_F(FirmwareTest, KeyboardThatStopsTakingReportsFailsTheDownload)
+{
+    StartKeyboard21();
+    std::vector<std::string> records;
+    for (int i = 0; i < 3000; ++i) records.push_back(hwitest::record(i * 16, 0, {1, 2, 3, 4}));
+    records.push_back(hwitest::kEof);
+    const std::u16string path = WriteFile("FW8721_V1.3.0_.bin", hwitest::join(records, "\r\n"));
+    CQL60DialogFirmwareUpdate dlg;
+    OpenFile(dlg, path);
+    std::chrono::steady_clock::time_point started, ended;
+    drv::step([&] {
+        keyboard->set_stall(true);
+        started = std::chrono::steady_clock::now();
+        Click(dlg, 3);
+    });
+    AfterDownload(dlg, [&] {
+        ended = std::chrono::steady_clock::now();
+        drv::key(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_LT(ended - started, std::chrono::seconds(10));
+    EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", kDownloadFailed, kExclamation}}));
+    EXPECT_LT(FirmwareRecordsSent(*keyboard), records.size());
 }
 
 // Open with the keyboard at 1.2.3 and the "FW8721_" row.
@@ -290,7 +354,11 @@ TEST_F(FirmwareTest, DownloadSendsEveryRecord)
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(U16(theModel.m_firmwarePath), path);
     EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", kSuccess, kExclamation}}));
-    WaitForReports(records.size());
+    // The version request of the dialog's opening, then every record.
+    WaitForReports(1 + records.size());
+    std::vector<uint8_t> commands(1 + records.size(), kbsim::kCmdFirmwareRecord);
+    commands[0] = kbsim::kCmdVersion;
+    EXPECT_EQ(Commands(keyboard->log()), commands);
     const kbsim::Memory memory = keyboard->memory();
     ASSERT_EQ(memory.firmware_records.size(), records.size());
     for (size_t i = 0; i < records.size(); ++i) {
@@ -385,8 +453,10 @@ TEST_F(FirmwareTest, NothingButProgressWhileDownloading)
     drv::step([&] {
         downloadingAfter = dlg.m_downloading;
         visibleAfter = ::IsWindowVisible(dlg) != FALSE;
-        progressAfter = dlg.m_progress;
     });
+    // The keyboard takes a record a millisecond: the first progress comes after some twenty of them, however
+    // slowly the machine runs.
+    UntilProgress(dlg, [&] { progressAfter = dlg.m_progress; });
     AfterDownload(dlg, [] { drv::key(VK_ESCAPE); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(downloadingBefore);

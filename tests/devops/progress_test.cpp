@@ -7,6 +7,7 @@
 #include <winport_driver.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace drv = winport::driver;
 
@@ -408,6 +409,38 @@ TEST_F(ProgressTest, UnknownOperationEndsAtOnce)
     EXPECT_TRUE(drv::visible_windows().empty());
     EXPECT_TRUE(keyboard->log().empty());
     theModel.m_progressWnd = nullptr;
+}
+
+// A keyboard that is there but does not answer, or takes no report: the dialog, which nothing can end while
+// its worker runs, fails within seconds (each of the worker's reads and writes gives up after its time-out,
+// the pauses between them included) and the model keeps what it held.
+TEST_F(ProgressTest, UnansweringKeyboardFailsWithinSeconds)
+{
+    struct Case {
+        const char* name;
+        int32_t op;
+        bool stall;
+    };
+    const Case kCases[] = {
+        {"silent: read keys and light", ProgressOp::ReadKeysAndLight, false},
+        {"silent: read counters", ProgressOp::ReadPressCounter, false},
+        {"stalled: write keys", ProgressOp::WriteKeys, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StartKeyboard(KeyboardOptions());
+        keyboard->set_silent(true);
+        keyboard->set_stall(c.stall);
+        FillAssignments(theModel);
+        FillColours(theModel);
+        const Snapshot before = Take(theModel);
+        const auto start = std::chrono::steady_clock::now();
+        DialogRun run = RunProgress(c.op);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(run.result, IDPROGRESS_FAILED);
+        EXPECT_TRUE(Take(theModel) == before);
+        EXPECT_EQ(DeviceWorkersRunning(), 0);
+    }
 }
 
 // The keyboard goes away during the operation: the dialog ends with IDPROGRESS_FAILED and the model keeps what

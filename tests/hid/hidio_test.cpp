@@ -9,6 +9,9 @@
 #include <future>
 #include <thread>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 using namespace hidtest;
 using kbsim::Report;
 
@@ -147,8 +150,13 @@ TEST_F(HidIo, FullKeyReadLosesNoReport)
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     OVERLAPPED ov{};
     ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_TRUE(WriteFile(h, request(0xF2).data(), 65, nullptr, &ov));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the reply pile up unread
+    if (!WriteFile(h, request(0xF2).data(), 65, nullptr, &ov)) {
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    }
+    DWORD put = 0;
+    ASSERT_TRUE(GetOverlappedResult(h, &ov, &put, TRUE));
+    // The reply piles up unread until the keyboard has to wait for the host to read.
+    ASSERT_TRUE(kb->wait_for_held_back(1, std::chrono::seconds(10))) << "the reply never filled the host's buffer";
     std::vector<Report> reply;
     for (Report r{}; reply.empty() || reply.back()[1] != 0xF6; reply.push_back(r)) {
         DWORD n = 0;
@@ -167,6 +175,32 @@ TEST_F(HidIo, FullKeyReadLosesNoReport)
     for (size_t i = 0; i + 1 < reply.size(); ++i) {
         EXPECT_EQ(reply[i][12], i / 3);
         EXPECT_EQ(reply[i][13], i % 3);
+    }
+}
+
+// A report the keyboard sends short or long reaches the caller at the report length: zeros after a short one's
+// end, a long one's tail cut off.
+TEST_F(HidIo, ReportsOfAnyLengthAreFittedToTheReportLength)
+{
+    kbsim::Options o;
+    o.version_text = "TK-87;V2.1.3;";
+    start(o);
+    Report full{};
+    full[2] = 0xF9;
+    std::memcpy(&full[3], "TK-87;V2.1.3;", 13);
+    for (int length : {1, 2, 9, 64, 65, 66, 100, kbsim::kMaxSentLength}) {
+        SCOPED_TRACE(length);
+        kb->set_sent_length(length);
+        ASSERT_TRUE(send(request(0xF9)));
+        BYTE buf[2 * 65];
+        std::memset(buf, 0xAB, sizeof buf);
+        DWORD got = 0;
+        ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &got, nullptr)) << GetLastError();
+        ASSERT_EQ(got, 65u);  // also into a larger buffer
+        Report want = full;
+        for (int i = length; i < 65; ++i) want[i] = 0;
+        EXPECT_EQ(std::memcmp(buf, want.data(), 65), 0);
+        EXPECT_EQ(buf[65], 0xAB);
     }
 }
 
@@ -368,11 +402,22 @@ protected:
         return ok;
     }
 
+    // Starts a read; one that finds its report already waiting completes at once, as Windows may.
     void begin_read()
     {
         DWORD got = 7;
-        EXPECT_FALSE(ReadFile(h, buf.data(), 65, &got, &ov));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        if (!ReadFile(h, buf.data(), 65, &got, &ov)) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        }
+    }
+
+    // A whole read; its result and last error.
+    BOOL read_now()
+    {
+        DWORD n = 0;
+        BOOL ok = ReadFile(h, buf.data(), 65, nullptr, &ov);
+        if (!ok && GetLastError() == ERROR_IO_PENDING) ok = GetOverlappedResult(h, &ov, &n, TRUE);
+        return ok;
     }
 };
 
@@ -394,6 +439,26 @@ TEST_F(HidOverlapped, ReadCompletesThroughTheEvent)
     ASSERT_TRUE(write_overlapped(request(0xF9)));
     EXPECT_TRUE(GetOverlappedResult(h, &ov, &n, TRUE));
     EXPECT_EQ(n, 65u);
+}
+
+TEST_F(HidOverlapped, ReadOfAWaitingReportCompletesAtOnce)
+{
+    start_overlapped();
+    ASSERT_TRUE(write_overlapped(request(0xF9)));
+    ASSERT_TRUE(kb->wait_for_sent(1, std::chrono::seconds(10)));
+    DWORD got = 0;
+    // The keyboard has sent it, so it is in the host's buffer: no wait.
+    ASSERT_TRUE(ReadFile(h, buf.data(), 65, &got, &ov)) << GetLastError();
+    EXPECT_EQ(got, 65u);
+    EXPECT_EQ(buf[2], 0xF9);
+    EXPECT_EQ(WaitForSingleObject(ov.hEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD n = 0;
+    EXPECT_TRUE(GetOverlappedResult(h, &ov, &n, FALSE));
+    EXPECT_EQ(n, 65u);
+    // Nothing else waits: the next read pends.
+    EXPECT_FALSE(ReadFile(h, buf.data(), 65, &got, &ov));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    EXPECT_TRUE(CancelIo(h));
 }
 
 TEST_F(HidOverlapped, SilentKeyboardTimesOutAndCancelIoEndsTheRead)
@@ -449,4 +514,108 @@ TEST_F(HidOverlapped, OverlappedHandleNeedsAnOverlapped)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_FALSE(WriteFile(h, buf.data(), 65, &n, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// Overlapped writes pend, and a keyboard that takes no more reports leaves them pending until the caller gives
+// up: its wait times out and CancelIo ends the write, which never reaches the keyboard.
+TEST_F(HidOverlapped, WriteToAStalledKeyboardPendsUntilCancelled)
+{
+    start_overlapped();
+    kb->set_stall(true);
+    Report record{};
+    record[2] = 0x3A;  // a firmware record: never answered
+    DWORD n = 0;
+    size_t written = 0;
+    bool pending = false;
+    while (written < 1000 && !pending) {
+        SetLastError(0);
+        EXPECT_FALSE(WriteFile(h, record.data(), 65, nullptr, &ov));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        if (WaitForSingleObject(ov.hEvent, 200) == WAIT_TIMEOUT) {
+            pending = true;
+            break;
+        }
+        ASSERT_TRUE(GetOverlappedResult(h, &ov, &n, FALSE)) << GetLastError();
+        EXPECT_EQ(n, 65u);
+        ++written;
+    }
+    ASSERT_TRUE(pending) << "the stalled keyboard took every report";
+    EXPECT_LE(written, 16u) << "a stalled keyboard takes a few reports, not a socket buffer's worth";
+    EXPECT_FALSE(GetOverlappedResult(h, &ov, &n, FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_INCOMPLETE));
+    EXPECT_TRUE(CancelIo(h));
+    n = 7;
+    EXPECT_FALSE(GetOverlappedResult(h, &ov, &n, TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    EXPECT_EQ(n, 0u);
+
+    // Taking reports again, the keyboard gets those written before the cancel, not the cancelled one.
+    kb->set_stall(false);
+    ASSERT_TRUE(write_overlapped(request(0xF9)));
+    begin_read();
+    ASSERT_TRUE(GetOverlappedResult(h, &ov, &n, TRUE));
+    EXPECT_EQ(buf[2], 0xF9);
+    const std::vector<Report> log = kb->log();
+    ASSERT_EQ(log.size(), written + 1);
+    EXPECT_EQ(log.back(), request(0xF9));
+}
+
+TEST_F(HidOverlapped, PendingWriteFailsOnUnplugAndOnClose)
+{
+    Report record{};
+    record[2] = 0x3A;
+    for (bool unplug : {true, false}) {
+        SCOPED_TRACE(unplug ? "unplug" : "close");
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        start_overlapped();
+        kb->set_stall(true);
+        bool pending = false;
+        for (int i = 0; i < 1000 && !pending; ++i) {
+            EXPECT_FALSE(WriteFile(h, record.data(), 65, nullptr, &ov));
+            pending = WaitForSingleObject(ov.hEvent, 200) == WAIT_TIMEOUT;
+        }
+        ASSERT_TRUE(pending);
+        if (unplug) {
+            kb->unplug();
+        } else {
+            CloseHandle(h);
+            h = INVALID_HANDLE_VALUE;
+        }
+        ASSERT_EQ(WaitForSingleObject(ov.hEvent, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+        EXPECT_EQ(ov.Internal, unplug ? 0xC000009Du : 0xC0000120u);  // device not connected, cancelled
+        kb.reset();
+    }
+}
+
+// The control socket changes a running keyboard's faults; junk can come unasked.
+TEST_F(HidOverlapped, ControlSocketChangesFaultsAtRunTime)
+{
+    start_overlapped();
+    int ctl = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    ASSERT_GE(ctl, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, kb->control_path().c_str());
+    ASSERT_EQ(connect(ctl, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << strerror(errno);
+    auto command = [&](const std::string& c) {
+        EXPECT_EQ(::send(ctl, c.data(), c.size(), 0), static_cast<ssize_t>(c.size()));
+        char answer[256];
+        ssize_t n = recv(ctl, answer, sizeof answer, 0);
+        return std::string(answer, n > 0 ? static_cast<size_t>(n) : 0);
+    };
+    DWORD n = 0;
+    EXPECT_EQ(command("silent on"), "ok");
+    ASSERT_TRUE(write_overlapped(request(0xF9)));
+    begin_read();
+    EXPECT_EQ(WaitForSingleObject(ov.hEvent, 200), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(command("silent off"), "ok");
+    EXPECT_EQ(command("send-junk 1"), "ok");
+    ASSERT_TRUE(GetOverlappedResult(h, &ov, &n, TRUE));
+    EXPECT_EQ(buf[2], 0x55);  // the junk, unasked
+    EXPECT_EQ(command("status"), "ok received=1 sent=1 held-back=0");
+    EXPECT_EQ(command("stall"), "error: unknown command or bad value: stall");
+    EXPECT_EQ(command("unplug"), "ok");
+    EXPECT_FALSE(read_now());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    close(ctl);
 }

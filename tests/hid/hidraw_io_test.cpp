@@ -1,5 +1,6 @@
 // hidraw I/O on a fake tree: the node is a FIFO (reads) or a plain file (writes). hidraw hands over the 64
 // bytes of a report without report ID; Windows callers still get report ID 0 first and 65 bytes.
+#include "hid_backend.h"
 #include "hid_test_util.h"
 
 #include <fstream>
@@ -106,4 +107,40 @@ TEST_F(HidrawIo, PathMustStillNameTheSameDevice)
     h = open_device("\\\\?\\hid#vid_0483&pid_5031&mi_01#hidraw9#{4d1e55b2-f16f-11cf-88cb-001111000030}");
     EXPECT_EQ(h, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// The input report length a hidraw node's reports are fitted to, read from its report descriptor.
+TEST(HidrawDescriptor, InputReportLength)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> descriptor;
+        bool numbered;
+        DWORD length;
+    };
+    const Case kCases[] = {
+        // Vendor page, 64 bytes in and 64 out: the keyboard's configuration interface.
+        {"64 bytes in, 64 out",
+         {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x40, 0x81, 0x02, 0x95, 0x40, 0x91, 0x02,
+          0xC0},
+         false, 65},
+        // Report 1 of 8 bytes and report 2 of 2 x 12 bits: the longest, with its ID byte.
+        {"numbered reports",
+         {0x85, 0x01, 0x75, 0x08, 0x95, 0x08, 0x81, 0x02, 0x85, 0x02, 0x75, 0x0C, 0x95, 0x02, 0x81, 0x02}, true, 9},
+        // Two input items of one report add up; a pushed size comes back with Pop.
+        {"push and pop",
+         {0x75, 0x08, 0xA4, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0xB4, 0x95, 0x03, 0x81, 0x02}, false, 5},
+        // A long item is skipped whole; a two-byte count.
+        {"long item",
+         {0xFE, 0x02, 0x10, 0x81, 0x02, 0x75, 0x08, 0x96, 0x00, 0x01, 0x81, 0x02}, false, 257},
+        {"output only", {0x75, 0x08, 0x95, 0x40, 0x91, 0x02}, false, 0},
+        {"empty", {}, false, 0},
+        {"cut inside an item", {0x75, 0x08, 0x96, 0x40}, false, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        winport::hid::InputReports r = winport::hid::input_reports_of(c.descriptor.data(), c.descriptor.size());
+        EXPECT_EQ(r.numbered, c.numbered);
+        EXPECT_EQ(r.length, c.length);
+    }
 }

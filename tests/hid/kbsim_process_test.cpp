@@ -55,6 +55,21 @@ public:
         return line;
     }
 
+    // Its exit status once it has ended on its own; -1 when it is still running after the time.
+    int wait_exit(std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        int status = 0;
+        while (m_pid > 0 && std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
     // Sends the signal and returns the exit status.
     int stop(int sig)
     {
@@ -118,6 +133,78 @@ TEST_F(KbsimProcess, ProgramAppearsWhileRunningAndGoesOnSigterm)
     int status = sim.stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(walk().empty());
+}
+
+// tarvik-kbsim --control: the exit status and what it printed.
+static std::pair<int, std::string> run_control(const std::vector<std::string>& words)
+{
+    std::vector<std::string> args = {KBSIM_PROGRAM, "--control"};
+    args.insert(args.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return {-1, ""};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, KBSIM_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char c;
+    while (spawned == 0 && read(out[0], &c, 1) == 1) text += c;
+    close(out[0]);
+    int status = -1;
+    if (spawned == 0) waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+// The program's faults change while it runs, through its control socket.
+TEST_F(KbsimProcess, ControlSocketSteersTheProgram)
+{
+    SimProcess sim({"--type", "21"});
+    const std::string path = sim.wait_ready();
+    const std::string control = sim.wait_ready();  // the second line
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(control.size() > 4 ? control.substr(control.size() - 4) : control, ".ctl");
+    HANDLE h = open_device(path, FILE_FLAG_OVERLAPPED);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    kbsim::Report r = request(0xF9), reply{};
+    auto ask = [&](DWORD wait) {
+        DWORD n = 0;
+        if (!WriteFile(h, r.data(), 65, nullptr, &ov)) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        }
+        EXPECT_TRUE(GetOverlappedResult(h, &ov, &n, TRUE));
+        if (!ReadFile(h, reply.data(), 65, nullptr, &ov)) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        }
+        bool answered = WaitForSingleObject(ov.hEvent, wait) == WAIT_OBJECT_0;
+        if (!answered) CancelIo(h);
+        GetOverlappedResult(h, &ov, &n, TRUE);
+        return answered;
+    };
+
+    EXPECT_EQ(run_control({control, "silent", "on"}), std::make_pair(0, std::string("ok\n")));
+    EXPECT_FALSE(ask(200));
+    EXPECT_EQ(run_control({control, "silent", "off"}), std::make_pair(0, std::string("ok\n")));
+    EXPECT_TRUE(ask(5000));
+    EXPECT_EQ(reply[2], 0xF9);
+    EXPECT_EQ(run_control({control, "status"}), std::make_pair(0, std::string("ok received=2 sent=1 held-back=0\n")));
+    EXPECT_EQ(run_control({control, "junk", "many"}).first, 1);
+    EXPECT_EQ(run_control({roots.sim + "/nothing.ctl", "status"}).first, 1);
+
+    // "unplug" ends the program on its own, as a pulled cable.
+    EXPECT_EQ(run_control({control, "unplug"}).first, 0);
+    int status = sim.wait_exit(std::chrono::seconds(10));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(walk().empty());
+    CloseHandle(ov.hEvent);
+    CloseHandle(h);
 }
 
 TEST_F(KbsimProcess, MacModeProgram)

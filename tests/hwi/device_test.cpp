@@ -7,9 +7,11 @@
 #include <kbsim/kbsim.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 
 #include "CKeyboardUtil.h"
 #include "CQL60HWI.h"
+#include "HwiProtocol.h"
 #include "firmware_samples.h"
 
 namespace {
@@ -498,8 +501,7 @@ TEST_F(HwiDevice, UnplugInTheMiddleOfAMultiPacketRead)
     const int old[] = {0, 1, 30};
     ASSERT_TRUE(hwi.setKeyConfiguration(0, 2, old, 3));
 
-    // Slot 0 a single key; slot 1 the first packet of a macro that claims five packets: the keyboard then sends
-    // its end marker and nothing more, so the reader waits inside the record until the cable goes.
+    // Slot 0 a single key; slot 1 the first packet of a macro that claims five packets.
     kbsim::Memory memory;
     kbsim::Packet single{};
     const BYTE singleBytes[] = {0x00, 0xF0, 1, 1, 0, 1, 41};
@@ -511,23 +513,16 @@ TEST_F(HwiDevice, UnplugInTheMiddleOfAMultiPacketRead)
     memory.key_records[1] = {first};
     kb.set_memory(memory);
 
-    bool result = true;
-    std::thread reader([&] { result = hwi.readKeyDefinationFromDev(m_wnd); });
-    // Slot 0 is stored before the macro's first packet is read; that packet is already waiting.
-    std::vector<int> posted;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (posted.empty() && std::chrono::steady_clock::now() < deadline) {
-        posted = progress();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kb.unplug();
-    reader.join();
-
+    // The keyboard goes after sending the single key and the macro's first packet: the reader is inside the
+    // record, waiting for its second packet, when the cable goes.
+    kb.set_unplug_after_sent(2);
+    const auto start = std::chrono::steady_clock::now();
+    const bool result = hwi.readKeyDefinationFromDev(m_wnd);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "ended by a time-out";
+    EXPECT_EQ(kb.sent_count(), 2u);
+    EXPECT_FALSE(kb.present());
     EXPECT_FALSE(result);
-    for (int slot : progress())
-        posted.push_back(slot);
-    EXPECT_EQ(posted, (std::vector<int>{0}));
+    EXPECT_EQ(progress(), (std::vector<int>{0}));
     int out[3] = {-1, -1, -1};
     ASSERT_TRUE(hwi.getKeyConfiguration(0, 1, out, 3));
     EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{0, 1, 41}));
@@ -591,6 +586,263 @@ TEST_F(HwiDevice, MalformedFirmwareSendsNothing)
     ASSERT_TRUE(hwi.ReadKeyboardVersion(version));
     ASSERT_EQ(kb.log().size(), 1u);
     EXPECT_EQ(kb.log()[0][2], 0xF9);
+}
+
+// Each fault of the keyboard against each transfer, with time-outs cut to kLimitMs.
+constexpr int kLimitMs = 200;
+constexpr int kCutLength = 24;  // report ID and p[0] to p[22]
+const char kFaultVersion[] = "Fault test keyboard;V3.4.5;";
+
+enum class Transfer { KeysWrite, KeysRead, LightsWrite, LightsRead, Counters, Version, Firmware };
+struct TransferRow {
+    Transfer transfer;
+    const char* name;
+    bool reads;
+};
+const TransferRow kTransfers[] = {
+    {Transfer::KeysWrite, "keys write", false},   {Transfer::KeysRead, "keys read", true},
+    {Transfer::LightsWrite, "lights write", false}, {Transfer::LightsRead, "lights read", true},
+    {Transfer::Counters, "counters", true},       {Transfer::Version, "version", true},
+    {Transfer::Firmware, "firmware", false},
+};
+
+// What a read gives: nothing (false), the keyboard's data whole, its data as reports cut to kCutLength, or
+// (the version) the junk that came first.
+enum class Got { Nothing, Whole, Cut, Junk };
+
+struct FaultRow {
+    const char* name;
+    std::function<void(kbsim::Keyboard&)> set;
+    bool writesFail;
+    Got reads;
+    Got version;
+};
+
+std::vector<FaultRow> fault_rows()
+{
+    using std::chrono::milliseconds;
+    return {
+        {"none", [](kbsim::Keyboard&) {}, false, Got::Whole, Got::Whole},
+        {"silent", [](kbsim::Keyboard& kb) { kb.set_silent(true); }, false, Got::Nothing, Got::Nothing},
+        {"stalled", [](kbsim::Keyboard& kb) { kb.set_stall(true); }, true, Got::Nothing, Got::Nothing},
+        {"answers late", [](kbsim::Keyboard& kb) { kb.set_reply_delay(milliseconds(3 * kLimitMs)); }, false,
+         Got::Nothing, Got::Nothing},
+        {"cuts reports", [](kbsim::Keyboard& kb) { kb.set_sent_length(kCutLength); }, false, Got::Cut, Got::Cut},
+        {"lengthens reports", [](kbsim::Keyboard& kb) { kb.set_sent_length(200); }, false, Got::Whole, Got::Whole},
+        // The first report after the version request is its reply, whatever it holds.
+        {"junk before replies", [](kbsim::Keyboard& kb) { kb.set_junk_before_reply(2); }, false, Got::Whole,
+         Got::Junk},
+    };
+}
+
+kbsim::Memory fault_memory()
+{
+    kbsim::Memory m;
+    m.key_records[0] = {kbsim::Packet{0x00, 0xF0, 1, 1, 0, 1, 41}};
+    m.key_records[108 + 4] = {kbsim::Packet{0x00, 0xF0, 2, 5, 0, 3, 4, 5, 6}};
+    for (size_t i = 0; i < m.lights.size(); ++i) m.lights[i] = static_cast<uint8_t>(1 + i * 7 % 250);
+    for (int k = 1; k <= 108; ++k) m.set_counter(k, 1000 * k + 1);
+    return m;
+}
+
+// The bytes a read of chunks gives when every chunk arrives cut: only the first data bytes of each are there.
+template <size_t N> std::array<uint8_t, N> cut_chunks(const std::array<uint8_t, N>& whole)
+{
+    constexpr size_t kKept = kCutLength - 4;  // report ID, p[0], p[1] command, p[2] count
+    std::array<uint8_t, N> out{};
+    for (size_t i = 0; i < N; ++i) out[i] = i % 61 < kKept ? whole[i] : 0;
+    return out;
+}
+
+class HwiFaults : public HwiDevice {
+protected:
+    // Runs one transfer on a freshly opened keyboard and checks what it gave.
+    void check(const FaultRow& fault, const TransferRow& row)
+    {
+        m_hwi.reset();
+        m_keyboards.clear();
+        kbsim::Options options;
+        options.version_text = kFaultVersion;
+        kbsim::Keyboard& kb = plug(options);
+        const kbsim::Memory memory = fault_memory();
+        kb.set_memory(memory);
+        CQL60HWI& hwi = open();
+        fault.set(kb);
+        if (fault.name == std::string("stalled")) {
+            // Fill what the channel holds: from here on no report goes through.
+            EXPECT_FALSE(hwi.writeKeyConfigurationToDev(nullptr, 108, 2));
+        }
+        const Got want = !row.reads ? Got::Whole : row.transfer == Transfer::Version ? fault.version : fault.reads;
+        const bool succeeds = row.reads ? want != Got::Nothing : !fault.writesFail;
+
+        const auto start = std::chrono::steady_clock::now();
+        bool result = false;
+        std::vector<int> lights(324, -1), counters(108, -1);
+        WCHAR version[64] = {};
+        const std::string firmware = hwitest::join(hwitest::sample_records(), "\r\n");
+        switch (row.transfer) {
+        case Transfer::KeysWrite: result = hwi.writeKeyConfigurationToDev(nullptr, 82, 2); break;
+        case Transfer::KeysRead: result = hwi.readKeyDefinationFromDev(nullptr); break;
+        case Transfer::LightsWrite: result = hwi.setKeyboardLightArea(lights.data()); break;
+        case Transfer::LightsRead: result = hwi.readKeyLightFromDev() && hwi.getKeyboardLightArea(lights.data()); break;
+        case Transfer::Counters: result = hwi.getPressCounterFromDev(counters.data()); break;
+        case Transfer::Version: result = hwi.ReadKeyboardVersion(version); break;
+        case Transfer::Firmware:
+            result = hwi.WriteFirmwareToKeyboard(firmware.c_str(), static_cast<int>(firmware.size()), nullptr);
+            break;
+        }
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result, succeeds);
+        // A failure comes from one report's time-out (two for the version query), never from waiting longer.
+        EXPECT_LT(elapsed, std::chrono::milliseconds(kLimitMs * 10));
+        if (!result || !row.reads)
+            return;
+
+        switch (row.transfer) {
+        case Transfer::KeysRead: {
+            int key[8] = {};
+            ASSERT_TRUE(hwi.getKeyConfiguration(0, 1, key, 8));
+            EXPECT_EQ(std::vector<int>(key, key + 3), (std::vector<int>{0, 1, 41}));
+            ASSERT_TRUE(hwi.getKeyConfiguration(1, 5, key, 8));
+            EXPECT_EQ(std::vector<int>(key, key + 5), (std::vector<int>{0, 3, 4, 5, 6}));
+            break;
+        }
+        case Transfer::LightsRead: {
+            const auto bytes = want == Got::Cut ? cut_chunks(memory.lights) : memory.lights;
+            EXPECT_EQ(lights, std::vector<int>(bytes.begin(), bytes.end()));
+            break;
+        }
+        case Transfer::Counters: {
+            kbsim::Memory expected;
+            expected.counters = want == Got::Cut ? cut_chunks(memory.counters) : memory.counters;
+            for (int k = 1; k <= 108; ++k)
+                EXPECT_EQ(counters[k - 1], expected.counter(k)) << k;
+            break;
+        }
+        case Transfer::Version: {
+            std::u16string text(62, 0);
+            if (want == Got::Junk) {
+                text.assign(62, u'U');
+            } else {
+                const std::string v = std::string(kFaultVersion).substr(0, want == Got::Cut ? kCutLength - 3 : 62);
+                std::copy(v.begin(), v.end(), text.begin());
+            }
+            EXPECT_EQ(std::u16string(version, 62), text);
+            break;
+        }
+        default: break;
+        }
+    }
+};
+
+TEST_F(HwiFaults, EveryFaultAgainstEveryTransfer)
+{
+    CKeyboardUtil::setTimeoutLimitForTesting(kLimitMs);
+    for (const FaultRow& fault : fault_rows())
+        for (const TransferRow& row : kTransfers) {
+            SCOPED_TRACE(std::string(fault.name) + " / " + row.name);
+            check(fault, row);
+        }
+}
+
+// What the keyboard sent after a request had timed out, or unasked, is dropped before the next request: the
+// next reply is read as its own.
+TEST_F(HwiDevice, LateRepliesAndUnaskedJunkAreNotTakenForTheNextReply)
+{
+    CKeyboardUtil::setTimeoutLimitForTesting(kLimitMs);
+    kbsim::Options options;
+    options.version_text = kFaultVersion;
+    kbsim::Keyboard& kb = plug(options);
+    const kbsim::Memory memory = fault_memory();
+    kb.set_memory(memory);
+    CQL60HWI& hwi = open();
+    std::vector<int> counters(108), lights(324);
+    WCHAR version[64] = {};
+
+    struct Case {
+        const char* name;
+        std::function<bool()> spoil;  // true when it gave up as it should
+        size_t stale;                 // reports the keyboard sends meanwhile
+        Transfer next;
+        size_t reply;                 // reports of the next transfer's reply
+    };
+    const Case kCases[] = {
+        // Without the drop the version would be a counter chunk.
+        {"late counters, then the version", [&] { return !hwi.getPressCounterFromDev(counters.data()); }, 9,
+         Transfer::Version, 1},
+        // Without the drop the lights' end marker would end the counter read before its first chunk.
+        {"late lights, then the counters", [&] { return !hwi.readKeyLightFromDev(); }, 7, Transfer::Counters, 9},
+        {"unasked junk, then the version", [&] { kb.send_junk(5); return true; }, 5, Transfer::Version, 1},
+    };
+    // Every report the keyboard sent so far, counted by the test: the keyboard counts one only after the host
+    // may already have read it.
+    size_t sent = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        kb.set_reply_delay(std::chrono::milliseconds(2 * kLimitMs));
+        ASSERT_TRUE(c.spoil());
+        // The case is reached only once all of it is waiting on the host's side.
+        sent += c.stale;
+        ASSERT_TRUE(kb.wait_for_sent(sent, std::chrono::seconds(10)));
+        kb.set_reply_delay(std::chrono::milliseconds(0));
+        if (c.next == Transfer::Version) {
+            ASSERT_TRUE(hwi.ReadKeyboardVersion(version));
+            EXPECT_EQ(std::u16string(version, sizeof kFaultVersion - 1),
+                      std::u16string(kFaultVersion, kFaultVersion + sizeof kFaultVersion - 1));
+        } else {
+            ASSERT_TRUE(hwi.getPressCounterFromDev(counters.data()));
+            for (int k = 1; k <= 108; ++k)
+                EXPECT_EQ(counters[k - 1], memory.counter(k)) << k;
+        }
+        sent += c.reply;
+    }
+}
+
+// The time-outs the program runs with: a keyboard that does not answer or takes no report holds a caller a few
+// seconds at most, and the version query (on the user-interface thread) no longer than its own time-out.
+TEST_F(HwiDevice, TimeOutsOfTheProgram)
+{
+    CKeyboardUtil::setTimeoutLimitForTesting(-1);
+    using std::chrono::milliseconds;
+    const auto slack = milliseconds(1500);
+    struct Case {
+        const char* name;
+        bool stall;
+        Transfer transfer;
+        int timeoutMs;
+    };
+    const Case kCases[] = {
+        {"silent: version", false, Transfer::Version, HWI_VERSION_TIMEOUT_MS},
+        {"silent: counters", false, Transfer::Counters, HWI_REPLY_TIMEOUT_MS},
+        {"stalled: version", true, Transfer::Version, HWI_VERSION_TIMEOUT_MS},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_hwi.reset();
+        m_keyboards.clear();
+        kbsim::Keyboard& kb = plug();
+        CQL60HWI& hwi = open();
+        kb.set_silent(true);
+        kb.set_stall(c.stall);
+        if (c.stall) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(hwi.writeKeyConfigurationToDev(nullptr, 108, 2));
+            EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(HWI_WRITE_TIMEOUT_MS) + slack);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        WCHAR version[64];
+        std::vector<int> counters(108);
+        const bool result = c.transfer == Transfer::Version ? hwi.ReadKeyboardVersion(version)
+                                                            : hwi.getPressCounterFromDev(counters.data());
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(result);
+        EXPECT_GE(elapsed, milliseconds(c.timeoutMs - 100));
+        EXPECT_LT(elapsed, milliseconds(c.timeoutMs) + slack);
+    }
+    EXPECT_LE(HWI_VERSION_TIMEOUT_MS, 3000);
+    EXPECT_LE(HWI_REPLY_TIMEOUT_MS, 3000);
+    EXPECT_LE(HWI_WRITE_TIMEOUT_MS, 3000);
+    EXPECT_LE(HWI_FIRMWARE_WRITE_TIMEOUT_MS, 10000);
 }
 
 }  // namespace

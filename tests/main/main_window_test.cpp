@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <winport_driver.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -142,6 +143,27 @@ TEST_F(MainWindow, FailedOpeningSaysWhyAndCloses)
         EXPECT_TRUE(driver::visible_windows().empty());
         release_app();
     }
+}
+
+// The version is read on the user-interface thread as the window opens: a keyboard that is there but does not
+// answer holds the opening a few seconds at most, then the opening fails with one message.
+TEST_F(MainWindow, SilentKeyboardHoldsTheOpeningSecondsAtMost)
+{
+    kbsim::Options o;
+    o.type = 21;
+    o.silent = true;
+    std::unique_ptr<kbsim::Keyboard> keyboard = start_keyboard(o);
+    prepare_app(21);
+    driver::clear_records();
+    CQL60Dlg dlg;
+    theApp.m_pMainWnd = &dlg;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    theApp.m_pMainWnd = nullptr;
+    EXPECT_EQ(driver::message_boxes().size(), 1u);
+    EXPECT_TRUE(driver::visible_windows().empty());
+    release_app();
 }
 
 // Every family and its variant without the backlight button.

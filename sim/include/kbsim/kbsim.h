@@ -98,13 +98,23 @@ struct Options {
     std::string state_file;  // memory kept across runs; empty: none
     std::vector<int32_t> counters;  // press counters to seed, key 1 first
 
-    // Faults for tests.
+    // Faults for tests. Each can also be changed while the keyboard runs: by its setter, by control() or
+    // through the control socket (see control()).
     bool silent = false;          // reads and logs, never answers
     int unplug_after = 0;         // goes away after receiving this many reports (0: never)
+    int unplug_after_sent = 0;    // goes away after sending this many reports (0: never)
     int junk_before_reply = 0;    // reports of no command sent before each answer
     bool busy = false;            // every open for reading or writing refused, as if another program held it
     std::chrono::microseconds report_delay{0};  // per report received and sent (1 ms: full-speed USB)
+    bool stall = false;           // takes no reports at all: the host's writes back up, then wait
+    std::chrono::milliseconds reply_delay{0};  // each answer comes this much after its request
+    // Bytes of every report it sends, report ID included, 1 to kMaxSentLength; 0: kReportSize. Fewer cut each
+    // report short, more lengthen it with kFillByte.
+    int sent_length = 0;
 };
+
+constexpr int kMaxSentLength = 256;
+constexpr uint8_t kFillByte = 0xEE;
 
 // Per-user default runtime directory: $XDG_RUNTIME_DIR/tarvik-hid-sim or /tmp/tarvik-hid-sim-$UID;
 // WINPORT_HID_SIM_DIR overrides both.
@@ -140,6 +150,30 @@ public:
     void set_junk_before_reply(int count);
     void set_report_delay(std::chrono::microseconds delay);
     void set_unplug_after(int reports);
+    void set_unplug_after_sent(int reports);
+    void set_stall(bool stall);
+    void set_reply_delay(std::chrono::milliseconds delay);
+    void set_sent_length(int bytes);
+
+    // Sends count junk reports at once, unasked (counted by sent_count()).
+    void send_junk(int count);
+
+    // One control command; the answer is "ok", "ok <status>" or "error: <why>". Commands:
+    //   silent on|off   stall on|off   busy on|off   junk N   delay-us N   reply-delay-ms N   sent-length N
+    //   unplug-after N   unplug-after-sent N   send-junk N   unplug   status
+    // "status" answers "ok received=N sent=N held-back=N". The same commands, one per message, reach a running
+    // keyboard through its control socket, a SOCK_SEQPACKET socket at control_path(); each is answered with one
+    // message (tarvik-kbsim --control PATH COMMAND sends one from the shell).
+    std::string control(const std::string& command);
+    // "<runtime dir>/<interface name>.ctl", while the keyboard is present.
+    std::string control_path() const;
+
+    // Reports sent to the host (once per report, whatever the number of readers), and a wait for them.
+    size_t sent_count() const;
+    bool wait_for_sent(size_t n, std::chrono::milliseconds timeout) const;
+    // Reports that had to wait because a host was not reading and its buffer was full; and a wait for one.
+    size_t held_back_count() const;
+    bool wait_for_held_back(size_t n, std::chrono::milliseconds timeout) const;
 
     // The interface part of its device path: "vid_0483&pid_5031&mi_01#kbsim_<pid>_<n>".
     std::string interface_name() const;
