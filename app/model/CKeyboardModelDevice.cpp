@@ -2,6 +2,7 @@
 // KeyConfigRecord int arrays, the 324-int light array, the 108 press counters.
 #include "CKeyboardModel.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,13 +131,17 @@ void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
         m_keyMode[slot] = KeyMode::NotSet;
         return;
     }
+    // A list holds at most kMaxRows rows, the longest this program writes. A longer record comes
+    // only from a keyboard that sends junk; it is cut from the end, as the dialogs trim a list.
+    const int32_t maxRows = CKeyList::kMaxRows;
     CKeyList list;
     auto append_codes = [&](const int32_t* codes, int n) {
+        list.m_items.reserve(size_t(n));
         for (int i = 0; i < n; ++i) list.setItem(kAppendRow, hardwareCodeName(codes[i]));
     };
     switch (rec[0]) {
     case kRecordNormal: {
-        int32_t n = rec[1];
+        int32_t n = std::min(rec[1], maxRows);
         if (n <= 0 || n > count - 2) {
             m_keyMode[slot] = KeyMode::NotSet;
             return;
@@ -157,7 +162,7 @@ void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
         break;
     }
     case kRecordContinuous: {
-        int32_t n = count >= 3 ? rec[2] : 0;
+        int32_t n = count >= 3 ? std::min(rec[2], maxRows) : 0;
         if (n <= 0 || n > count - 3) {
             m_keyMode[slot] = KeyMode::NotSet;
             return;
@@ -169,8 +174,9 @@ void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
         break;
     }
     case kRecordMacro: {
-        int32_t events = count >= 6 ? rec[5] : 0;
         bool withDelays = count >= 6 && rec[3] != 0;
+        // With recorded delays E events make 2E - 1 rows.
+        int32_t events = count >= 6 ? std::min(rec[5], withDelays ? (maxRows + 1) / 2 : maxRows) : 0;
         int64_t need = withDelays ? 5 + 2 * int64_t(events) : 6 + int64_t(events);
         if (events <= 0 || need > count) {
             m_keyMode[slot] = KeyMode::NotSet;
@@ -184,6 +190,7 @@ void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
         if (!withDelays) {
             append_codes(rec + 6, events);
         } else {
+            list.m_items.reserve(size_t(2 * events - 1));
             list.setItem(kAppendRow, hardwareCodeName(rec[6]));
             for (int32_t i = 1; i < events; ++i) {
                 CString delay;
@@ -199,7 +206,7 @@ void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
         m_keyMode[slot] = KeyMode::NotSet;
         return;
     }
-    m_comboKeys[slot].assign(list);
+    m_comboKeys[slot] = std::move(list);  // as assign, without a second copy of the rows
 }
 
 bool CKeyboardModel::writeKeysToDevice(HWND progressWnd, int keyCount)

@@ -242,6 +242,64 @@ TEST_F(Records, RoundTrip)
     EXPECT_EQ(Build(s), record);
 }
 
+// The longest lists this program writes read back whole; longer records, which only a keyboard sending junk
+// has, are cut to that length from the end.
+TEST_F(Records, LongestListsReadBackWholeLongerOnesAreCut)
+{
+    const int32_t rows = CKeyList::kMaxRows;
+    int s = 2 * 5;
+    auto longList = [&](int n, bool delays) {
+        CKeyList list;
+        list.m_sizeOfView = 9;
+        list.m_isAutoInterval = !delays;
+        for (int i = 0; i < n; ++i) list.setItem(20000, CString(delays && i % 2 ? u"<65535 ms>" : u"A Down"));
+        return list;
+    };
+    const struct {
+        const char* name;
+        CKeyList list;
+    } written[] = {
+        {"macro, automatic delay", longList(rows, false)},
+        {"macro, recorded delays", longList(rows - 1, true)},
+    };
+    for (const auto& w : written) {
+        SCOPED_TRACE(w.name);
+        model->m_keyMode[s] = KeyMode::Macro;
+        model->m_comboKeys[s] = w.list;
+        const std::vector<int32_t> record = Build(s);
+        model->m_comboKeys[s].clear();
+        Apply(s, record);
+        EXPECT_EQ(model->m_comboKeys[s].m_items.size(), w.list.m_items.size());
+        EXPECT_TRUE(model->m_comboKeys[s].m_children.empty());
+        EXPECT_EQ(Build(s), record);
+    }
+
+    // What the protocol allows at most, in a full buffer.
+    auto fullRecord = [](std::vector<int32_t> head, int32_t code) {
+        head.resize(kRecordBufferInts, code);
+        return head;
+    };
+    const struct {
+        const char* name;
+        std::vector<int32_t> record;
+        int mode;
+        size_t rows;
+    } junk[] = {
+        {"65535 events", fullRecord({2, 0, 1, 0, 0, 65535}, 43), KeyMode::Macro, size_t(rows)},
+        {"16383 events with delays", fullRecord({2, 0, 1, 1, 0, 16383}, 43), KeyMode::Macro, size_t(rows - 1)},
+        {"combination of 65534 codes", fullRecord({0, 65534}, 43), KeyMode::Combo, size_t(rows)},
+        {"emulation of 65533 codes", fullRecord({1, 30, 65533}, 43), KeyMode::Emulation, size_t(rows)},
+    };
+    for (const auto& j : junk) {
+        SCOPED_TRACE(j.name);
+        Apply(s, j.record);
+        EXPECT_EQ(model->m_keyMode[s], j.mode);
+        EXPECT_EQ(model->m_comboKeys[s].m_items.size(), j.rows);
+        EXPECT_EQ(S(model->m_comboKeys[s].m_items.front()), u"A");
+        EXPECT_TRUE(model->m_comboKeys[s].m_children.empty());
+    }
+}
+
 TEST_F(Records, MostAndLeastPressed)
 {
     struct Case {
