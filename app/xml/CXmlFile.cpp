@@ -186,6 +186,18 @@ bool CXmlFile::open(LPCWSTR path)
             if (units < 0 || units > n) units = 0;
             wide[units] = 0;
             m_encoding = CXmlDocument::encodingFromDeclaration(wide);
+            // A text that declares UTF-32 is written without a mark, four bytes a character: an ASCII first
+            // character then has three zero bytes after it, which cut the declaration above. Read in that
+            // form, a declaration of UTF-32 is taken.
+            if (m_encoding.IsEmpty() && n >= 4 && head[0] && !head[1] && !head[2] && !head[3]) {
+                CTextConverter wide32(u"UTF-32", head, n / 4);
+                wide32.m_resultCount = n;
+                units = wide32.convert(wide, u"UTF-16");
+                if (units < 0 || units > n) units = 0;
+                wide[units] = 0;
+                CString declared = CXmlDocument::encodingFromDeclaration(wide);
+                if (codePageForCharset(declared) == kCodePageUtf32) m_encoding = declared;
+            }
             if (m_encoding.IsEmpty() && head[0] == '<') m_encoding = u"UTF-8";
         }
     }

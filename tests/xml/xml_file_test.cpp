@@ -279,6 +279,25 @@ TEST_F(XmlFile, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(0u, flags);
 }
 
+// Whatever writeFile makes of a text, readFile gives the same text back.
+TEST_F(XmlFile, WrittenTextReadsBack)
+{
+    const std::u16string texts[] = {
+        u"<?xml version=\"1.0\" encoding=\"UTF-32\"?>\r\n<a t=\"\u00e9\uac00\U0001F600\"/>\r\n",
+        u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Tarvik t=\"\u00e9\"/>\r\n",
+    };
+    for (const std::u16string& text : texts) {
+        SCOPED_TRACE(narrow(CString(text.c_str())));
+        uint32_t flags = 0;
+        CString log;
+        ASSERT_TRUE(CXmlDocument::writeFile(wpath("x.xml").c_str(), CString(text.c_str()), &log, &flags));
+        CXmlDocument doc;
+        ASSERT_TRUE(CXmlDocument::readFile(wpath("x.xml").c_str(), doc.m_text, &doc.m_resultLog, &doc.m_flags));
+        EXPECT_EQ(text, std::u16string(doc.m_text.GetString()));
+        EXPECT_TRUE(doc.parse());
+    }
+}
+
 TEST(XmlDeclaration, EncodingFromDeclaration)
 {
     struct Case { const char* name; const char16_t* text; const char* want; };
