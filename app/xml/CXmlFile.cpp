@@ -333,9 +333,29 @@ bool CXmlFile::openForWriting(LPCWSTR path)
         SetLastError(ERROR_ACCESS_DENIED);
         return addFileError();
     }
+    // Through symbolic links the file saved is the one they lead to: the new file goes beside it, on its file
+    // system, and replaces it there instead of replacing the link.
+    m_replacing = false;
+    HANDLE existing = path ? CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, 0, nullptr)
+                           : INVALID_HANDLE_VALUE;
+    if (existing != INVALID_HANDLE_VALUE) {
+        DWORD needed = GetFinalPathNameByHandleW(existing, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (needed > 0) {
+            CString final;
+            DWORD n = GetFinalPathNameByHandleW(existing, final.GetBuffer(int(needed)), needed,
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+            final.ReleaseBuffer(n < needed ? int(n) : 0);
+            if (!final.IsEmpty()) {
+                m_path = final;
+                m_replacing = true;
+            }
+        }
+        CloseHandle(existing);
+    }
     CString temp;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp.Format(u"%s.%u-%u.tmp", path ? path : u"", GetCurrentProcessId(), g_tempCounter++);
+        temp.Format(u"%s.%u-%u.tmp", m_path.GetString(), GetCurrentProcessId(), g_tempCounter++);
         if (GetFileAttributesW(temp) == INVALID_FILE_ATTRIBUTES) break;
     }
     m_file = _wfopen(temp, u"wb");
@@ -388,7 +408,9 @@ bool CXmlFile::writeBytes(const void* units)
 
 bool CXmlFile::commit()
 {
-    if (!MoveFileExW(m_tempPath, m_path, MOVEFILE_REPLACE_EXISTING)) return addFileError();
+    BOOL moved = m_replacing ? ReplaceFileW(m_path, m_tempPath, nullptr, 0, nullptr, nullptr)
+                             : MoveFileExW(m_tempPath, m_path, MOVEFILE_REPLACE_EXISTING);
+    if (!moved) return addFileError();
     m_tempPath.Empty();
     return true;
 }

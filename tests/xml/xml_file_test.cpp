@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -47,15 +48,21 @@ protected:
         std::ifstream in(path(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::vector<std::string> files() const
+    std::vector<std::string> files(const char* sub = nullptr) const
     {
         std::vector<std::string> out;
-        if (DIR* d = opendir(m_dir.c_str())) {
+        if (DIR* d = opendir(sub ? path(sub).c_str() : m_dir.c_str())) {
             while (dirent* e = readdir(d))
                 if (e->d_name[0] != '.') out.push_back(e->d_name);
             closedir(d);
         }
         return out;
+    }
+
+    static std::vector<std::string> sorted(std::vector<std::string> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
     }
 
     std::string m_dir;
@@ -296,6 +303,39 @@ TEST_F(XmlFile, WrittenTextReadsBack)
         EXPECT_EQ(text, std::u16string(doc.m_text.GetString()));
         EXPECT_TRUE(doc.parse());
     }
+}
+
+// Saving through a symbolic link replaces the file it leads to, in its own folder and with its own mode; the
+// link stays a link.
+TEST_F(XmlFile, SaveThroughSymbolicLink)
+{
+    ASSERT_EQ(0, mkdir(path("real").c_str(), 0700));
+    put("real/p.pro", "old");
+    ASSERT_EQ(0, chmod(path("real/p.pro").c_str(), 0600));
+    ASSERT_EQ(0, symlink("real/p.pro", path("link.pro").c_str()));
+    ASSERT_EQ(0, symlink("link.pro", path("link2.pro").c_str()));   // a link to a link
+
+    for (const char* name : {"link.pro", "link2.pro", "real/p.pro"}) {
+        SCOPED_TRACE(name);
+        CString log;
+        uint32_t flags = 0;
+        const std::u16string text = u"<a n=\"" + wide(name) + u"\"/>";
+        EXPECT_TRUE(CXmlDocument::writeFile(wpath(name).c_str(), CString(text.c_str()), &log, &flags));
+        EXPECT_EQ("<a n=\"" + std::string(name) + "\"/>", get("real/p.pro"));
+        struct stat st;
+        ASSERT_EQ(0, lstat(path("link.pro").c_str(), &st));
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_EQ(0, lstat(path("link2.pro").c_str(), &st));
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_EQ(0, stat(path("real/p.pro").c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 07777);
+        EXPECT_EQ((std::vector<std::string>{"link.pro", "link2.pro", "real"}), sorted(files()));
+        EXPECT_EQ(std::vector<std::string>{"p.pro"}, files("real"));
+    }
+    std::remove(path("real/p.pro").c_str());
+    std::remove(path("link2.pro").c_str());
+    std::remove(path("link.pro").c_str());
+    rmdir(path("real").c_str());
 }
 
 TEST(XmlDeclaration, EncodingFromDeclaration)
