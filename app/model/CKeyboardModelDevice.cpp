@@ -123,17 +123,17 @@ int CKeyboardModel::buildKeyRecord(int slot, int32_t* buf, int capacity) const
     }
 }
 
-void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
+int32_t CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count, int32_t maxRows)
 {
-    if (slot < 0 || slot >= kSlotCount) return;
+    if (slot < 0 || slot >= kSlotCount) return 0;
     // What does not form a record of a known kind clears the slot's mode.
     if (!rec || count < 2) {
         m_keyMode[slot] = KeyMode::NotSet;
-        return;
+        return 0;
     }
     // A list holds at most kMaxRows rows, the longest this program writes. A longer record comes
     // only from a keyboard that sends junk; it is cut from the end, as the dialogs trim a list.
-    const int32_t maxRows = CKeyList::kMaxRows;
+    maxRows = std::max(0, std::min(maxRows, CKeyList::kMaxRows));
     CKeyList list;
     auto append_codes = [&](const int32_t* codes, int n) {
         list.m_items.reserve(size_t(n));
@@ -144,17 +144,17 @@ void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
         int32_t n = std::min(rec[1], maxRows);
         if (n <= 0 || n > count - 2) {
             m_keyMode[slot] = KeyMode::NotSet;
-            return;
+            return 0;
         }
         if (n == 1) {
             m_keyMode[slot] = mode_of_read_code(rec[2]);
             m_hwCode[slot] = rec[2];
-            return;
+            return 0;
         }
         if (n == 2 && rec[2] == kHwMouseLeft && rec[3] == kHwMouseLeft) {
             m_keyMode[slot] = KeyMode::Mouse;
             m_hwCode[slot] = kHwMouseDoubleClick;
-            return;
+            return 0;
         }
         list.m_sizeOfView = kComboViewRows;
         append_codes(rec + 2, n);
@@ -165,7 +165,7 @@ void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
         int32_t n = count >= 3 ? std::min(rec[2], maxRows) : 0;
         if (n <= 0 || n > count - 3) {
             m_keyMode[slot] = KeyMode::NotSet;
-            return;
+            return 0;
         }
         list.m_sizeOfView = kSequenceViewRows;
         list.m_delay = rec[1];
@@ -180,7 +180,7 @@ void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
         int64_t need = withDelays ? 5 + 2 * int64_t(events) : 6 + int64_t(events);
         if (events <= 0 || need > count) {
             m_keyMode[slot] = KeyMode::NotSet;
-            return;
+            return 0;
         }
         list.m_sizeOfView = kSequenceViewRows;
         list.m_playMode = rec[1];
@@ -204,9 +204,11 @@ void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
     }
     default:
         m_keyMode[slot] = KeyMode::NotSet;
-        return;
+        return 0;
     }
+    int32_t rows = int32_t(list.m_items.size());
     m_comboKeys[slot] = std::move(list);  // as assign, without a second copy of the rows
+    return rows;
 }
 
 bool CKeyboardModel::writeKeysToDevice(HWND progressWnd, int keyCount)
@@ -234,6 +236,7 @@ bool CKeyboardModel::readKeysFromDevice(HWND progressWnd)
     if (!m_hwi.readKeyDefinationFromDev(progressWnd)) return false;
     std::vector<int32_t> record(kRecordBufferInts);
     bool ok = true;
+    int64_t rowsLeft = kMaxReadRows;
     for (int level = 0; level < 2; ++level) {
         for (int key = 1; key <= kMaxKeyId; ++key) {
             // A definition the library cannot express writes nothing: this reads as no kind.
@@ -243,7 +246,8 @@ bool CKeyboardModel::readKeysFromDevice(HWND progressWnd)
                 ok = false;
                 continue;
             }
-            applyKeyRecord(2 * key + level, record.data(), kRecordBufferInts);
+            rowsLeft -= applyKeyRecord(2 * key + level, record.data(), kRecordBufferInts,
+                                       int32_t(std::min<int64_t>(rowsLeft, CKeyList::kMaxRows)));
         }
     }
     return ok;

@@ -2,6 +2,7 @@
 // keyboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -298,6 +299,27 @@ TEST_F(Records, LongestListsReadBackWholeLongerOnesAreCut)
         EXPECT_EQ(S(model->m_comboKeys[s].m_items.front()), u"A");
         EXPECT_TRUE(model->m_comboKeys[s].m_children.empty());
     }
+}
+
+// One read puts at most kMaxReadRows rows into all slots together: the slots past that budget keep no list.
+TEST_F(Records, OneReadHoldsABoundedNumberOfRows)
+{
+    std::vector<int32_t> record = {2, 0, 1, 0, 0, CKeyList::kMaxRows};
+    record.resize(kRecordBufferInts, 43);
+    int64_t left = CKeyboardModel::kMaxReadRows;
+    int64_t held = 0;
+    int listed = 0;
+    for (int s = 2; s < kSlotCount; ++s) {
+        left -= model->applyKeyRecord(s, record.data(), kRecordBufferInts,
+                                      int32_t(std::min<int64_t>(left, CKeyList::kMaxRows)));
+        if (model->m_keyMode[s] == KeyMode::Macro) ++listed;
+        held += int64_t(model->m_comboKeys[s].m_items.size());
+    }
+    EXPECT_EQ(held, CKeyboardModel::kMaxReadRows);
+    EXPECT_EQ(listed, int((CKeyboardModel::kMaxReadRows + CKeyList::kMaxRows - 1) / CKeyList::kMaxRows));
+    EXPECT_EQ(model->m_keyMode[kSlotCount - 1], KeyMode::NotSet);
+    // Every slot holding the longest recording of the dialog fits.
+    EXPECT_GE(CKeyboardModel::kMaxReadRows, int64_t(kSlotCount - 2) * 1600);
 }
 
 TEST_F(Records, MostAndLeastPressed)
