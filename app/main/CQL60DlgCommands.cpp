@@ -228,7 +228,14 @@ bool CQL60Dlg::SaveProfileAs()
 void CQL60Dlg::OpenProfile()
 {
     CString path;
-    if (ChooseProfile(true, &path)) theModel.loadProfile(path);
+    if (ChooseProfile(true, &path) && !theModel.loadProfile(path)) {
+        // Unreadable, not a profile or cut short: the configuration stays as it was, and the user is told so.
+        CString text = byLanguage(u"설정 파일을 불러오지 못했습니다.", u"配置文件加载失败。",
+                                  u"The profile could not be loaded.");
+        text += u"\r\n";
+        text += path;
+        MessageBox(text, kCaption, MB_OK | MB_ICONEXCLAMATION);
+    }
     Invalidate(FALSE);
     // Also after a cancel: the click that closed the file dialog may still arrive.
     theModel.m_inputBlocked = 1;
