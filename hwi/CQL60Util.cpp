@@ -9,6 +9,8 @@ CQL60Util::CQL60Util(LPCWSTR devicePath)
 {
     m_device = CreateFileW(devicePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OVERLAPPED, nullptr);
+    if (m_device == INVALID_HANDLE_VALUE)
+        m_openError = GetLastError();
 }
 
 CQL60Util::~CQL60Util()
@@ -21,6 +23,10 @@ bool CQL60Util::readVersion(WCHAR* buffer)
 {
     if (!buffer)
         return false;
+    if (!isOpen()) {
+        SetLastError(m_openError);
+        return false;
+    }
     const HwiReport request = hwiRequest(HWI_CMD_VERSION);
     if (!writeReport(request.data(), HWI_REPORT_SIZE))
         return false;

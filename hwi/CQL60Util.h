@@ -9,6 +9,11 @@ public:
     explicit CQL60Util(LPCWSTR devicePath);
     ~CQL60Util() override;
 
-    // Writes 62 wide characters (no terminator): p[2] to p[63] of the reply in the ANSI code page.
+    // Writes 62 wide characters (no terminator): p[2] to p[63] of the reply in the ANSI code page. On a handle
+    // that never opened it fails with the error of that open (ERROR_ACCESS_DENIED: not permitted; ERROR_SHARING_
+    // VIOLATION: held by another program).
     virtual bool readVersion(WCHAR* buffer);
+
+private:
+    DWORD m_openError = ERROR_SUCCESS;
 };
