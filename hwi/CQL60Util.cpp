@@ -5,7 +5,7 @@
 // Characters of the version text: payload bytes 2 to 63.
 constexpr int kVersionChars = HWI_PAYLOAD_SIZE - 2;
 
-CQL60Util::CQL60Util(LPCWSTR devicePath)
+CQL60Util::CQL60Util(LPCWSTR devicePath) : m_path(devicePath ? devicePath : u"")
 {
     m_device = CreateFileW(devicePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OVERLAPPED, nullptr);

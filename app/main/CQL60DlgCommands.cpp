@@ -277,9 +277,10 @@ void CQL60Dlg::OnBacklightClicked()
 
 BOOL CQL60Dlg::OnDeviceChange(UINT, DWORD_PTR)
 {
-    // Any device coming or going: only the keyboard's absence matters. Said once, however many changes
-    // arrive before the quit is taken.
-    if (m_keyboardGone || theModel.m_hwi.DetectDevice()) return FALSE;
+    // Any device coming or going: only the absence of the keyboard in use matters, whether or not another
+    // keyboard stays attached (its handle is dead either way). Said once, however many changes arrive before
+    // the quit is taken.
+    if (m_keyboardGone || theModel.m_hwi.DetectOpenDevice()) return FALSE;
     m_keyboardGone = true;
     AfxMessageBox(kTextNotConnected, MB_OK);
     // Ends every modal loop, a dialog above this window included; each waits for its worker first.

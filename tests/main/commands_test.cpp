@@ -415,6 +415,39 @@ TEST_F(Commands, DeviceChangeEndsTheProgramOnlyWhenTheKeyboardIsGone)
     EXPECT_EQ(driver::message_boxes()[0].caption, std::u16string(AfxGetAppName()));
 }
 
+// Two keyboards attached: the one not in use may come and go; the loss of the one in use ends the program
+// although the other stays.
+TEST_F(Commands, LossOfTheKeyboardInUseEndsTheProgramWhileAnotherStays)
+{
+    kbsim::Options o;
+    o.type = kType;
+    std::unique_ptr<kbsim::Keyboard> second = start_keyboard(o), third;
+    kbsim::Keyboard* inUse = nullptr;
+    kbsim::Keyboard* spare = nullptr;
+    EXPECT_EQ(run({act([&](CQL60Dlg&) {
+                       // The one the program opened is the one it asked for its version.
+                       const bool first = !m_keyboard->log().empty();
+                       ASSERT_NE(first, !second->log().empty());
+                       inUse = first ? m_keyboard.get() : second.get();
+                       spare = first ? second.get() : m_keyboard.get();
+                       spare->unplug();
+                   }),
+                   act([](CQL60Dlg& dlg) {
+                       EXPECT_EQ(dlg.SendMessage(WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0), 0);
+                       EXPECT_TRUE(driver::message_boxes().empty());
+                       EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+                   }),
+                   act([&](CQL60Dlg& dlg) {
+                       // Another keyboard comes, then the keyboard in use goes.
+                       third = start_keyboard(o);
+                       inUse->unplug();
+                       dlg.PostMessage(WM_DEVICECHANGE, 0x0007, 0);
+                   })}),
+              -1);
+    ASSERT_EQ(driver::message_boxes().size(), 1u);
+    EXPECT_EQ(driver::message_boxes()[0].text, u"Keyboard is not connected!");
+}
+
 TEST_F(Commands, SaveOpenAndDefaultsFollowTheFileDialogs)
 {
     TempDir dir;
