@@ -130,7 +130,10 @@ int main(int argc, char** argv)
     }
 
     int status = 0;
-    std::printf("%d slots x 65535 events (limits for 216: 256 MB, 5 s for the read)\n", slots);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("%d slots x 65535 events (limits for 216: 256 MB, 5 s for the read); load average %.1f on %ld cores\n",
+                slots, load[0], sysconf(_SC_NPROCESSORS_ONLN));
     auto model = std::make_unique<CKeyboardModel>();
     model->m_deviceType = 44;  // 99 keys
     model->initTables();
@@ -151,12 +154,15 @@ int main(int argc, char** argv)
         if (halves->m_hwi.__createDev()) {
             phase("  transfer into the device library", [&] { return halves->m_hwi.readKeyDefinationFromDev(nullptr); });
             phase("  the model's rows from the records", [&] {
+                // As readKeysFromDevice does it, with the same budget of rows.
                 std::vector<int32_t> record(kRecordBufferInts);
+                int64_t left = CKeyboardModel::kMaxReadRows;
                 for (int level = 0; level < 2; ++level)
                     for (int key = 1; key <= kMaxKeyId; ++key) {
                         if (!halves->m_hwi.getKeyConfiguration(level, key, record.data(), kRecordBufferInts))
                             return false;
-                        halves->applyKeyRecord(2 * key + level, record.data(), kRecordBufferInts);
+                        left -= halves->applyKeyRecord(2 * key + level, record.data(), kRecordBufferInts,
+                                                       int32_t(std::min<int64_t>(left, CKeyList::kMaxRows)));
                     }
                 return true;
             });
