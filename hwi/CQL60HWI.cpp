@@ -46,6 +46,14 @@ bool CQL60HWI::DetectDevice()
     return walkHidInterfaces([](const std::u16string& path) { return isKeyboardPath(path); });
 }
 
+bool CQL60HWI::DetectOpenDevice()
+{
+    if (!m_util)
+        return false;
+    const std::u16string& mine = m_util->devicePath();
+    return walkHidInterfaces([&](const std::u16string& path) { return path == mine; });
+}
+
 int CQL60HWI::DetectDeviceType()
 {
     int type = 0;

@@ -5,10 +5,12 @@
 // Characters of the version text: payload bytes 2 to 63.
 constexpr int kVersionChars = HWI_PAYLOAD_SIZE - 2;
 
-CQL60Util::CQL60Util(LPCWSTR devicePath)
+CQL60Util::CQL60Util(LPCWSTR devicePath) : m_path(devicePath ? devicePath : u"")
 {
     m_device = CreateFileW(devicePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_OVERLAPPED, nullptr);
+    if (m_device == INVALID_HANDLE_VALUE)
+        m_openError = GetLastError();
 }
 
 CQL60Util::~CQL60Util()
@@ -21,6 +23,10 @@ bool CQL60Util::readVersion(WCHAR* buffer)
 {
     if (!buffer)
         return false;
+    if (!isOpen()) {
+        SetLastError(m_openError);
+        return false;
+    }
     // The user-interface thread asks: the request and its reply together wait at most the version time-out.
     const ULONGLONG start = GetTickCount64();
     dropWaitingReports();

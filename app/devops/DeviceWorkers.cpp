@@ -2,6 +2,8 @@
 
 #include "CQL60HWI.h"
 
+#include <utility>
+
 namespace {
 
 // The pauses before WM_HWI_DONE and between the key read and the light read.
@@ -16,6 +18,16 @@ void copy_keys(const CKeyboardModel& from, CKeyboardModel& to)
         to.m_keyMode[s] = from.m_keyMode[s];
         to.m_hwCode[s] = from.m_hwCode[s];
         to.m_comboKeys[s] = from.m_comboKeys[s];
+    }
+}
+
+// After a read the job's lists are not needed any more: they move, so that a long read is not held twice.
+void move_keys(CKeyboardModel& from, CKeyboardModel& to)
+{
+    for (int s = 0; s < kSlotCount; ++s) {
+        to.m_keyMode[s] = from.m_keyMode[s];
+        to.m_hwCode[s] = from.m_hwCode[s];
+        to.m_comboKeys[s] = std::move(from.m_comboKeys[s]);
     }
 }
 
@@ -82,9 +94,9 @@ void CDeviceJob::post(UINT message, WPARAM wParam) const
     if (m_model->m_progressWnd) ::PostMessageW(m_model->m_progressWnd, message, wParam, 0);
 }
 
-void CDeviceJob::applyTo(CKeyboardModel& model) const
+void CDeviceJob::applyTo(CKeyboardModel& model)
 {
-    if (m_keysRead) copy_keys(*m_model, model);
+    if (m_keysRead.exchange(false)) move_keys(*m_model, model);
     if (m_lightRead) copy_light(*m_model, model);
     if (m_countersRead) copy_counters(*m_model, model);
 }
@@ -122,10 +134,14 @@ UINT ReadKeysThread(LPVOID param)
     CWorkerScope running;
     CDeviceJob* job = job_of(param);
     CKeyboardModel& m = *job->m_model;
-    job->m_keysRead = m.readKeysFromDevice(m.m_progressWnd);
+    bool keys = m.readKeysFromDevice(m.m_progressWnd);
     if (!job->pause(kKeysToLightPauseMs)) return 0;
-    job->m_lightRead = m.readLightFromDevice();
-    job->post(WM_HWI_DONE, result_of(job->m_keysRead && job->m_lightRead));
+    bool light = m.readLightFromDevice();
+    // All of the read or none of it: a failed light read must not leave the keys replaced while the user is
+    // told that the read failed.
+    job->m_keysRead = keys && light;
+    job->m_lightRead = keys && light;
+    job->post(WM_HWI_DONE, result_of(keys && light));
     return 0;
 }
 

@@ -26,9 +26,9 @@ public:
     bool pause(DWORD ms);
     // On the worker: posts to the dialog, never while the window handle is null.
     void post(UINT message, WPARAM wParam) const;
-    // On the user-interface thread, after the worker has posted WM_HWI_DONE: copies into `model` what the
-    // operation read successfully.
-    void applyTo(CKeyboardModel& model) const;
+    // On the user-interface thread, after the worker has posted WM_HWI_DONE: puts into `model` what the
+    // operation read successfully (the key lists move out of the job).
+    void applyTo(CKeyboardModel& model);
 
     const int32_t m_op;
     std::unique_ptr<CKeyboardModel> m_model;

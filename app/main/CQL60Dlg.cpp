@@ -15,6 +15,17 @@ const WCHAR kTextMacMode[] =
     u"Mac/indicator flashes twice)";
 const WCHAR kTextOccupied[] =
     u"The keyboard is occupied by other software. Please close other software first and then open it again.";
+// The keyboard's node exists but this user may not open it: on Linux the udev rule that gives the logged-in user
+// the keyboard's configuration interface is missing.
+const WCHAR kTextNoPermissionKo[] =
+    u"키보드 설정 인터페이스를 열 권한이 없습니다. 키보드용 udev 규칙(70-tarvik-keyboard.rules)을 "
+    u"/etc/udev/rules.d/에 설치한 뒤 키보드를 다시 연결하고 프로그램을 다시 실행하십시오.";
+const WCHAR kTextNoPermissionZh[] =
+    u"没有打开键盘配置接口的权限。请将键盘的 udev 规则 (70-tarvik-keyboard.rules) 安装到 /etc/udev/rules.d/，"
+    u"然后重新连接键盘并重新打开程序。";
+const WCHAR kTextNoPermissionEn[] =
+    u"You are not permitted to open the keyboard's configuration interface. Install the keyboard's udev rule "
+    u"(70-tarvik-keyboard.rules) in /etc/udev/rules.d/, then reconnect the keyboard and start the program again.";
 const WCHAR kTextNotRecognised[] =
     u"The keyboard was not recognised when the program started. Please start the program again.";
 
@@ -105,10 +116,16 @@ bool CQL60Dlg::OpenKeyboard()
     }
     WCHAR version[kVersionChars + 2] = {};
     const bool read = theModel.m_hwi.ReadKeyboardVersion(version);
+    const DWORD error = read ? ERROR_SUCCESS : ::GetLastError();
     version[kVersionChars] = 0;
     if (!read) {
-        // Found, but its interface is held by another program.
-        AfxMessageBox(kTextOccupied, MB_OK);
+        // Found, but refused to this user (what to do about it, in the current language), or held by another
+        // program.
+        const std::string& language = theModel.m_language;
+        LPCWSTR noPermission = language == "zh-CN"   ? kTextNoPermissionZh
+                               : language == "en-US" ? kTextNoPermissionEn
+                                                     : kTextNoPermissionKo;
+        AfxMessageBox(error == ERROR_ACCESS_DENIED ? noPermission : kTextOccupied, MB_OK);
         OnOK();
         return false;
     }

@@ -230,7 +230,14 @@ bool CQL60Dlg::SaveProfileAs()
 void CQL60Dlg::OpenProfile()
 {
     CString path;
-    if (ChooseProfile(true, &path)) theModel.loadProfile(path);
+    if (ChooseProfile(true, &path) && !theModel.loadProfile(path)) {
+        // Unreadable, not a profile or cut short: the configuration stays as it was, and the user is told so.
+        CString text = byLanguage(u"설정 파일을 불러오지 못했습니다.", u"配置文件加载失败。",
+                                  u"The profile could not be loaded.");
+        text += u"\r\n";
+        text += path;
+        MessageBox(text, kCaption, MB_OK | MB_ICONEXCLAMATION);
+    }
     Invalidate(FALSE);
     // Also after a cancel: the click that closed the file dialog may still arrive.
     theModel.m_inputBlocked = 1;
@@ -278,9 +285,10 @@ void CQL60Dlg::OnBacklightClicked()
 
 BOOL CQL60Dlg::OnDeviceChange(UINT, DWORD_PTR)
 {
-    // Any device coming or going: only the keyboard's absence matters. Said once, however many changes
-    // arrive before the quit is taken.
-    if (m_keyboardGone || theModel.m_hwi.DetectDevice()) return FALSE;
+    // Any device coming or going: only the absence of the keyboard in use matters, whether or not another
+    // keyboard stays attached (its handle is dead either way). Said once, however many changes arrive before
+    // the quit is taken.
+    if (m_keyboardGone || theModel.m_hwi.DetectOpenDevice()) return FALSE;
     m_keyboardGone = true;
     AfxMessageBox(kTextNotConnected, MB_OK);
     // Ends every modal loop, a dialog above this window included; each waits for its worker first.

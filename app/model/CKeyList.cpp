@@ -23,6 +23,27 @@ CKeyList CKeyList::emptyChild() const
     return child;
 }
 
+// The child that an item past the end of m_children has.
+bool CKeyList::isEmptyChild(const CKeyList& child) const
+{
+    return child.m_items.empty() && child.m_sizeOfView == m_sizeOfView && child.m_viewStartAt == 0 &&
+           child.m_cursorPos == 0 && child.m_cycles == 1 && !child.m_isAutoInterval && child.m_delay == 30 &&
+           child.m_playMode == 0;
+}
+
+CKeyList& CKeyList::storedChild(size_t index)
+{
+    while (m_children.size() <= index) m_children.push_back(emptyChild());
+    return m_children[index];
+}
+
+// Stores a child only when it differs from what an item without a stored child has.
+void CKeyList::putChild(size_t index, CKeyList&& child)
+{
+    if (index >= m_children.size() && isEmptyChild(child)) return;
+    storedChild(index) = std::move(child);
+}
+
 // Row positions are view-relative; the sum is taken in 64 bits so that view fields read
 // from a file cannot overflow it. A negative index counts as past the end.
 CString CKeyList::itemText(int row) const
@@ -36,7 +57,7 @@ CKeyList CKeyList::childAt(int row) const
 {
     int64_t index = int64_t(m_viewStartAt) + row;
     if (index < 0 || index >= int64_t(m_children.size())) return emptyChild();
-    return m_children[size_t(index)];
+    return m_children[size_t(index)];  // items past m_children have the empty child
 }
 
 void CKeyList::moveCursor(int index)
@@ -61,9 +82,7 @@ void CKeyList::moveCursor(int index)
 // Appends and scrolls so that the new item is the last visible row; the cursor ends on it.
 void CKeyList::appendWithScroll(const CString& text)
 {
-    CKeyList child = emptyChild();
-    m_items.push_back(text);
-    m_children.push_back(std::move(child));
+    m_items.push_back(text);  // its child is the empty one, not stored
     int64_t n = int64_t(m_items.size());
     int64_t rest = n - m_viewStartAt;
     if (rest > m_sizeOfView) {
@@ -86,18 +105,17 @@ void CKeyList::setItem(int row, const CString& text)
 void CKeyList::setChild(int row, const CKeyList& child)
 {
     int64_t index = int64_t(m_viewStartAt) + row;
-    if (index < 0 || index >= int64_t(m_children.size())) return;
+    if (index < 0 || index >= int64_t(m_items.size())) return;
     CKeyList copy(child);  // the argument may live inside this list
-    m_children[size_t(index)] = std::move(copy);
+    putChild(size_t(index), std::move(copy));
 }
 
 void CKeyList::insertItem(int row, const CString& text)
 {
     int64_t index = int64_t(m_viewStartAt) + row;
     if (index >= 0 && index < int64_t(m_items.size())) {
-        CKeyList child = emptyChild();
         m_items.insert(m_items.begin() + index, text);
-        m_children.insert(m_children.begin() + index, std::move(child));
+        if (index < int64_t(m_children.size())) m_children.insert(m_children.begin() + index, emptyChild());
     } else {
         appendWithScroll(text);
     }
@@ -148,8 +166,9 @@ bool CKeyList::equals(const CKeyList& other) const
 
 void CKeyList::selectOrAppendChild(const CKeyList& list)
 {
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        if (m_children[i].equals(list)) {
+    const CKeyList empty = emptyChild();
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if ((i < m_children.size() ? m_children[i] : empty).equals(list)) {
             moveCursor(int(i));
             return;
         }
@@ -157,7 +176,7 @@ void CKeyList::selectOrAppendChild(const CKeyList& list)
     CKeyList copy(list);
     setItem(200000, CString(u"default"));
     int64_t index = int64_t(m_viewStartAt) + m_cursorPos;
-    if (index >= 0 && index < int64_t(m_children.size())) m_children[size_t(index)] = std::move(copy);
+    if (index >= 0 && index < int64_t(m_items.size())) putChild(size_t(index), std::move(copy));
 }
 
 int findString(const std::vector<CString>& items, const CString& text)

@@ -1,6 +1,11 @@
 #pragma once
 // The list record behind every combination, macro and emulation list and every key's list.
 // Copied by value everywhere; a copy is deep.
+//
+// Every item has a child list, but only the children that hold something are stored: child i
+// is m_children[i] while i < m_children.size(), and every item past its end has the empty
+// child (defaults of clear, this list's m_sizeOfView). A key slot's rows then cost their texts
+// alone. Use childAt/setChild, or the list's own operations, rather than indexing m_children.
 #include <atlstr.h>
 
 #include <vector>
@@ -31,7 +36,7 @@ public:
     int32_t m_viewStartAt;
     int32_t m_cursorPos;
     std::vector<CString> m_items;
-    std::vector<CKeyList> m_children;
+    std::vector<CKeyList> m_children;  // at most as many as m_items; see above
     int32_t m_cycles;
     bool m_isAutoInterval;
     int32_t m_delay;
@@ -44,6 +49,9 @@ public:
     static constexpr int32_t kMaxReadItemId = 9999;
     static constexpr int kMaxReadDepth = 8;
     static constexpr int64_t kMaxReadItems = 262144;
+    // The most rows one list holds when read from a file or from the keyboard: the longest list
+    // this program can write, so everything it wrote reads back whole.
+    static constexpr int32_t kMaxRows = kMaxReadItemId + 1;
 
     // Shared budget of items for several reads (a whole profile).
     struct ReadBudget {
@@ -53,6 +61,9 @@ public:
 
 private:
     CKeyList emptyChild() const;
+    bool isEmptyChild(const CKeyList& child) const;
+    CKeyList& storedChild(size_t index);
+    void putChild(size_t index, CKeyList&& child);
     void appendWithScroll(const CString& text);
     bool readXmlLevel(CXmlDocument& doc, int depth, ReadBudget& budget);
 };

@@ -41,7 +41,7 @@ bool CKeyList::writeXml(CXmlDocument& doc) const
     doc.setAttribute(doc.m_currentPos, u"Delay", decimal(m_delay));
     doc.setAttribute(doc.m_currentPos, u"PlayMode", decimal(m_playMode));
     doc.enterElement();
-    const CKeyList empty;
+    const CKeyList empty = emptyChild();
     for (size_t i = 0; i < m_items.size(); ++i) {
         doc.appendElement(u"x", nullptr, 0);
         doc.setAttribute(doc.m_currentPos, u"ID", decimal(int32_t(i)));
@@ -86,8 +86,10 @@ bool CKeyList::readXmlLevel(CXmlDocument& doc, int depth, ReadBudget& budget)
             int64_t grow = int64_t(index) + 1 - int64_t(m_items.size());
             if (grow > budget.itemsLeft) continue;
             budget.itemsLeft -= grow;
+            size_t first = m_items.size();
             m_items.resize(index + 1);
-            m_children.resize(index + 1);
+            // Items no "x" gives have an empty child of view size 0.
+            for (size_t gap = first; gap < index; ++gap) putChild(gap, CKeyList());
         }
         m_items[index] = doc.getAttribute(doc.m_currentPos, u"t1");
         CKeyList child;
@@ -95,7 +97,7 @@ bool CKeyList::readXmlLevel(CXmlDocument& doc, int depth, ReadBudget& budget)
         // Below the depth limit nested lists read as empty; nothing real nests that deep.
         if (depth < kMaxReadDepth) child.readXmlLevel(doc, depth + 1, budget);
         doc.leaveElement();
-        m_children[index] = std::move(child);
+        putChild(index, std::move(child));
     }
     doc.leaveElement();
     return true;

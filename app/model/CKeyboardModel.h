@@ -67,9 +67,14 @@ public:
 
     // The record conversions behind the key transfers, without I/O. buildKeyRecord writes the
     // KeyConfigRecord of a slot into buf and returns its number of ints, 0 for a slot that
-    // holds no assignment. applyKeyRecord rebuilds a slot from a record of count ints.
+    // holds no assignment. applyKeyRecord rebuilds a slot from a record of count ints, its list cut to at most
+    // maxRows rows; it returns the rows the slot's list took from the record (0 when it kept its list).
     int buildKeyRecord(int slot, int32_t* buf, int capacity) const;
-    void applyKeyRecord(int slot, const int32_t* record, int count);
+    int32_t applyKeyRecord(int slot, const int32_t* record, int count, int32_t maxRows = CKeyList::kMaxRows);
+    // Rows one read from the keyboard puts into the lists of all slots together: as many as a profile brings,
+    // plus every slot holding the longest macro the key assignment dialog records (1,600 rows). Only a
+    // keyboard that sends junk has more; the slots read last are then cut.
+    static constexpr int64_t kMaxReadRows = CKeyList::kMaxReadItems + int64_t(kSlotCount - 2) * 1600;
     // Most and least pressed key from m_pressCount.
     void findMostAndLeastPressed();
 

@@ -2,6 +2,7 @@
 // KeyConfigRecord int arrays, the 324-int light array, the 108 press counters.
 #include "CKeyboardModel.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,34 +123,38 @@ int CKeyboardModel::buildKeyRecord(int slot, int32_t* buf, int capacity) const
     }
 }
 
-void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
+int32_t CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count, int32_t maxRows)
 {
-    if (slot < 0 || slot >= kSlotCount) return;
+    if (slot < 0 || slot >= kSlotCount) return 0;
     // What does not form a record of a known kind clears the slot's mode.
     if (!rec || count < 2) {
         m_keyMode[slot] = KeyMode::NotSet;
-        return;
+        return 0;
     }
+    // A list holds at most kMaxRows rows, the longest this program writes. A longer record comes
+    // only from a keyboard that sends junk; it is cut from the end, as the dialogs trim a list.
+    maxRows = std::max(0, std::min(maxRows, CKeyList::kMaxRows));
     CKeyList list;
     auto append_codes = [&](const int32_t* codes, int n) {
+        list.m_items.reserve(size_t(n));
         for (int i = 0; i < n; ++i) list.setItem(kAppendRow, hardwareCodeName(codes[i]));
     };
     switch (rec[0]) {
     case kRecordNormal: {
-        int32_t n = rec[1];
+        int32_t n = std::min(rec[1], maxRows);
         if (n <= 0 || n > count - 2) {
             m_keyMode[slot] = KeyMode::NotSet;
-            return;
+            return 0;
         }
         if (n == 1) {
             m_keyMode[slot] = mode_of_read_code(rec[2]);
             m_hwCode[slot] = rec[2];
-            return;
+            return 0;
         }
         if (n == 2 && rec[2] == kHwMouseLeft && rec[3] == kHwMouseLeft) {
             m_keyMode[slot] = KeyMode::Mouse;
             m_hwCode[slot] = kHwMouseDoubleClick;
-            return;
+            return 0;
         }
         list.m_sizeOfView = kComboViewRows;
         append_codes(rec + 2, n);
@@ -157,10 +162,10 @@ void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
         break;
     }
     case kRecordContinuous: {
-        int32_t n = count >= 3 ? rec[2] : 0;
+        int32_t n = count >= 3 ? std::min(rec[2], maxRows) : 0;
         if (n <= 0 || n > count - 3) {
             m_keyMode[slot] = KeyMode::NotSet;
-            return;
+            return 0;
         }
         list.m_sizeOfView = kSequenceViewRows;
         list.m_delay = rec[1];
@@ -169,12 +174,13 @@ void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
         break;
     }
     case kRecordMacro: {
-        int32_t events = count >= 6 ? rec[5] : 0;
         bool withDelays = count >= 6 && rec[3] != 0;
+        // With recorded delays E events make 2E - 1 rows.
+        int32_t events = count >= 6 ? std::min(rec[5], withDelays ? (maxRows + 1) / 2 : maxRows) : 0;
         int64_t need = withDelays ? 5 + 2 * int64_t(events) : 6 + int64_t(events);
         if (events <= 0 || need > count) {
             m_keyMode[slot] = KeyMode::NotSet;
-            return;
+            return 0;
         }
         list.m_sizeOfView = kSequenceViewRows;
         list.m_playMode = rec[1];
@@ -184,6 +190,7 @@ void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
         if (!withDelays) {
             append_codes(rec + 6, events);
         } else {
+            list.m_items.reserve(size_t(2 * events - 1));
             list.setItem(kAppendRow, hardwareCodeName(rec[6]));
             for (int32_t i = 1; i < events; ++i) {
                 CString delay;
@@ -197,9 +204,11 @@ void CKeyboardModel::applyKeyRecord(int slot, const int32_t* rec, int count)
     }
     default:
         m_keyMode[slot] = KeyMode::NotSet;
-        return;
+        return 0;
     }
-    m_comboKeys[slot].assign(list);
+    int32_t rows = int32_t(list.m_items.size());
+    m_comboKeys[slot] = std::move(list);  // as assign, without a second copy of the rows
+    return rows;
 }
 
 bool CKeyboardModel::writeKeysToDevice(HWND progressWnd, int keyCount)
@@ -227,6 +236,7 @@ bool CKeyboardModel::readKeysFromDevice(HWND progressWnd)
     if (!m_hwi.readKeyDefinationFromDev(progressWnd)) return false;
     std::vector<int32_t> record(kRecordBufferInts);
     bool ok = true;
+    int64_t rowsLeft = kMaxReadRows;
     for (int level = 0; level < 2; ++level) {
         for (int key = 1; key <= kMaxKeyId; ++key) {
             // A definition the library cannot express writes nothing: this reads as no kind.
@@ -236,7 +246,8 @@ bool CKeyboardModel::readKeysFromDevice(HWND progressWnd)
                 ok = false;
                 continue;
             }
-            applyKeyRecord(2 * key + level, record.data(), kRecordBufferInts);
+            rowsLeft -= applyKeyRecord(2 * key + level, record.data(), kRecordBufferInts,
+                                       int32_t(std::min<int64_t>(rowsLeft, CKeyList::kMaxRows)));
         }
     }
     return ok;

@@ -221,6 +221,7 @@ int32_t CXmlDocument::parseElements()
     };
 
     for (;;) {
+        cursor.keepNodeLog = m_resultLog.GetLength() < kMalformedLogCapacity;
         int kind = cursor.scanNode(node);
         if (kind == NodeStartTag) {
             if (node.length > kMaxStartTagLength) {
@@ -271,7 +272,7 @@ int32_t CXmlDocument::parseElements()
             open = m.parent;
         } else if (kind == NodeMalformed) {
             rec(0).flags |= ElementIllFormed;
-            m_resultLog += node.log;
+            if (m_resultLog.GetLength() < kMalformedLogCapacity) m_resultLog += node.log;
         } else if (kind == NodeEndOfText) {
             while (stack.depth() > 0) closeUnended(m_text.GetLength());
             break;

@@ -35,6 +35,9 @@ public:
         LogMsg = 0x40,       // value as "msg"
     };
     static const int32_t kLogCapacity = 1000;
+    // Malformed nodes add their own entries past kLogCapacity, but only up to this: nothing reads
+    // the log, and a large malformed text must not cost more memory in log than in text.
+    static constexpr int32_t kMalformedLogCapacity = 16 * kLogCapacity;
 
     CXmlDocument();
     explicit CXmlDocument(LPCWSTR text);

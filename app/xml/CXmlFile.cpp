@@ -186,6 +186,18 @@ bool CXmlFile::open(LPCWSTR path)
             if (units < 0 || units > n) units = 0;
             wide[units] = 0;
             m_encoding = CXmlDocument::encodingFromDeclaration(wide);
+            // A text that declares UTF-32 is written without a mark, four bytes a character: an ASCII first
+            // character then has three zero bytes after it, which cut the declaration above. Read in that
+            // form, a declaration of UTF-32 is taken.
+            if (m_encoding.IsEmpty() && n >= 4 && head[0] && !head[1] && !head[2] && !head[3]) {
+                CTextConverter wide32(u"UTF-32", head, n / 4);
+                wide32.m_resultCount = n;
+                units = wide32.convert(wide, u"UTF-16");
+                if (units < 0 || units > n) units = 0;
+                wide[units] = 0;
+                CString declared = CXmlDocument::encodingFromDeclaration(wide);
+                if (codePageForCharset(declared) == kCodePageUtf32) m_encoding = declared;
+            }
             if (m_encoding.IsEmpty() && head[0] == '<') m_encoding = u"UTF-8";
         }
     }
@@ -321,9 +333,29 @@ bool CXmlFile::openForWriting(LPCWSTR path)
         SetLastError(ERROR_ACCESS_DENIED);
         return addFileError();
     }
+    // Through symbolic links the file saved is the one they lead to: the new file goes beside it, on its file
+    // system, and replaces it there instead of replacing the link.
+    m_replacing = false;
+    HANDLE existing = path ? CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, 0, nullptr)
+                           : INVALID_HANDLE_VALUE;
+    if (existing != INVALID_HANDLE_VALUE) {
+        DWORD needed = GetFinalPathNameByHandleW(existing, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (needed > 0) {
+            CString final;
+            DWORD n = GetFinalPathNameByHandleW(existing, final.GetBuffer(int(needed)), needed,
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+            final.ReleaseBuffer(n < needed ? int(n) : 0);
+            if (!final.IsEmpty()) {
+                m_path = final;
+                m_replacing = true;
+            }
+        }
+        CloseHandle(existing);
+    }
     CString temp;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp.Format(u"%s.%u-%u.tmp", path ? path : u"", GetCurrentProcessId(), g_tempCounter++);
+        temp.Format(u"%s.%u-%u.tmp", m_path.GetString(), GetCurrentProcessId(), g_tempCounter++);
         if (GetFileAttributesW(temp) == INVALID_FILE_ATTRIBUTES) break;
     }
     m_file = _wfopen(temp, u"wb");
@@ -376,7 +408,9 @@ bool CXmlFile::writeBytes(const void* units)
 
 bool CXmlFile::commit()
 {
-    if (!MoveFileExW(m_tempPath, m_path, MOVEFILE_REPLACE_EXISTING)) return addFileError();
+    BOOL moved = m_replacing ? ReplaceFileW(m_path, m_tempPath, nullptr, 0, nullptr, nullptr)
+                             : MoveFileExW(m_tempPath, m_path, MOVEFILE_REPLACE_EXISTING);
+    if (!moved) return addFileError();
     m_tempPath.Empty();
     return true;
 }

@@ -19,7 +19,8 @@ public:
     bool readBytes(void* buffer);
 
     // Writing: the text is converted before any file is touched, written to a new file beside the target
-    // and renamed over it, so a failed write leaves the old file as it was.
+    // and renamed over it, so a failed write leaves the old file as it was. An existing target reached
+    // through symbolic links is the file they lead to, and keeps its mode.
     bool prepareText(const CString& text);
     bool openForWriting(LPCWSTR path);
     bool writeText(const CString& text);
@@ -45,6 +46,7 @@ private:
 
     CString m_path;
     CString m_tempPath;
+    bool m_replacing = false;          // m_path is an existing file: ReplaceFileW keeps its mode
     std::vector<uint8_t> m_prepared;   // the converted text (code pages, UTF-32)
     CString m_prepareLog;              // entries of the conversion, added after the file is open
     DWORD m_prepareError = 0;

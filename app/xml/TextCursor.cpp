@@ -367,7 +367,7 @@ int32_t TextCursor::scanDoctype(ScannedNode& node, int32_t p, bool* malformed, b
             error = "first_tag_syntax", errorAt = p + 1;
         }
         if (error) {
-            CXmlDocument::logDiagnostic(node.log, CString(error), nullptr, 0, node.start, -1);
+            if (keepNodeLog) CXmlDocument::logDiagnostic(node.log, CString(error), nullptr, 0, node.start, -1);
             MalformedEnd m = scan_malformed(text, errorAt);
             if (m.how == EndAtNul) {
                 *unterminated = true;
@@ -478,14 +478,15 @@ int TextCursor::scanNode(ScannedNode& node)
     }
 
     if (error) {
-        CXmlDocument::logDiagnostic(node.log, CString(error), nullptr, 0, s, -1);
+        if (keepNodeLog) CXmlDocument::logDiagnostic(node.log, CString(error), nullptr, 0, s, -1);
         kind = NodeMalformed;
         unterminatedType = "tag";
         end = scanMalformed(errorAt);
     }
     if (end < 0) {
-        CXmlDocument::logDiagnostic(node.log, u"unterminated_tag_syntax", CString(unterminatedType),
-                                    CXmlDocument::LogType, s, -1);
+        if (keepNodeLog)
+            CXmlDocument::logDiagnostic(node.log, u"unterminated_tag_syntax", CString(unterminatedType),
+                                        CXmlDocument::LogType, s, -1);
         kind = NodeMalformed;
         end = s;
         while (text[end]) ++end;

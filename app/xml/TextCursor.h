@@ -54,6 +54,8 @@ public:
     int32_t gapLength = 0;
     // findAttribute takes no token at or beyond this index (the end of the start tag being searched).
     int32_t limit = INT32_MAX;
+    // scanNode makes a malformed node's log entries only while someone keeps them.
+    bool keepNodeLog = true;
 
 private:
     enum AttrToken { TokenNone, TokenQuoted, TokenValue, TokenName, TokenEquals, TokenEnd };

@@ -39,6 +39,9 @@ public:
     bool __closeDev();
 
     bool DetectDevice();
+    // Whether the keyboard that __createDev opened is still among the present interfaces (another keyboard
+    // that stays attached does not count); false when none was opened.
+    bool DetectOpenDevice();
     int DetectDeviceType();
     int DetectDeviceForMac();
 

@@ -711,6 +711,74 @@ BOOL WINAPI MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
     });
 }
 
+// Linux: the replaced name is followed through symbolic links to the file itself, which keeps its place, mode
+// and (where permitted) owner, as Windows keeps the replaced file's attributes: the replacement takes them and is
+// renamed over that file. The replacement must be on the same file system. No backup and no flags.
+BOOL WINAPI ReplaceFileW(LPCWSTR replacedName, LPCWSTR replacementName, LPCWSTR backupName, DWORD flags, LPVOID,
+                         LPVOID)
+{
+    return guarded(FALSE, [&] {
+        if (backupName || flags) return fail(ERROR_INVALID_PARAMETER);
+        std::string replaced, replacement;
+        DWORD error = 0;
+        if (!winport::unix_path(replacedName, &replaced, &error) ||
+            !winport::unix_path(replacementName, &replacement, &error))
+            return fail(error);
+        std::lock_guard<std::mutex> g(winport::registry().lock);
+        struct stat old, fresh;
+        if (::stat(replaced.c_str(), &old) != 0)
+            return fail(errno == ENOENT ? winport::missing_path_error(replaced) : winport::error_from_errno(errno));
+        if (lstat(replacement.c_str(), &fresh) != 0)
+            return fail(errno == ENOENT ? winport::missing_path_error(replacement) : winport::error_from_errno(errno));
+        if (!S_ISREG(old.st_mode) || !S_ISREG(fresh.st_mode) || winport::read_only(old)) return fail(ERROR_ACCESS_DENIED);
+        if (winport::delete_refused_locked({old.st_dev, old.st_ino}) ||
+            winport::delete_refused_locked({fresh.st_dev, fresh.st_ino}))
+            return fail(ERROR_SHARING_VIOLATION);
+        char* real = realpath(replaced.c_str(), nullptr);
+        if (!real) return winport::fail_errno(errno);
+        std::string target(real);
+        std::free(real);
+        if (::chmod(replacement.c_str(), old.st_mode & 07777) != 0) return winport::fail_errno(errno);
+        if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid) &&
+            ::chown(replacement.c_str(), old.st_uid, old.st_gid) != 0) {
+            (void)::chown(replacement.c_str(), static_cast<uid_t>(-1), old.st_gid);  // the group at least
+        }
+        if (::rename(replacement.c_str(), target.c_str()) != 0) return winport::fail_errno(errno);
+        return TRUE;
+    });
+}
+
+// Linux: the path the open file has with every symbolic link resolved (its descriptor's link in /proc), with
+// backslashes and without the "\\?\" prefix that Windows puts in front. Only VOLUME_NAME_DOS is supported.
+DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD length, DWORD flags)
+{
+    return guarded(DWORD(0), [&]() -> DWORD {
+        if (flags != (FILE_NAME_NORMALIZED | VOLUME_NAME_DOS) || (!path && length)) {
+            fail(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        auto f = winport::file_from(file);
+        if (!f) {
+            fail(ERROR_INVALID_HANDLE);
+            return 0;
+        }
+        std::string link = "/proc/self/fd/" + std::to_string(f->fd());
+        std::string target(4096, '\0');
+        ssize_t n = readlink(link.c_str(), &target[0], target.size());
+        if (n < 0 || static_cast<size_t>(n) >= target.size()) {
+            if (n < 0) winport::fail_errno(errno);
+            else fail(ERROR_FILENAME_EXCED_RANGE);
+            return 0;
+        }
+        target.resize(static_cast<size_t>(n));
+        std::u16string w = winport::windows_path(target);
+        // Too small: the size needed, the terminating NUL included; success: the length without it.
+        if (w.size() + 1 > length) return static_cast<DWORD>(w.size() + 1);
+        std::memcpy(path, w.c_str(), (w.size() + 1) * sizeof(WCHAR));
+        return static_cast<DWORD>(w.size());
+    });
+}
+
 // Linux: regular files carry FILE_ATTRIBUTE_ARCHIVE (as Windows sets it on new files); no write permission bits
 // is FILE_ATTRIBUTE_READONLY.
 DWORD WINAPI GetFileAttributesW(LPCWSTR fileName)

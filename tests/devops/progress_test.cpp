@@ -477,6 +477,7 @@ TEST_P(ProgressUnplug, FailureIsReportedAndTheModelKept)
 const UnplugCase kUnplugCases[] = {
     {"WriteKeysMidway", ProgressOp::WriteKeys, 20},
     {"ReadKeysAndLight", ProgressOp::ReadKeysAndLight, 1},
+    {"ReadKeysThenLightFails", ProgressOp::ReadKeysAndLight, 2},  // keys read whole, none of them applied
     {"WriteLight", ProgressOp::WriteLight, 0},
     {"ReadPressCounter", ProgressOp::ReadPressCounter, 1},
     {"ReadLight", ProgressOp::ReadLight, 1},

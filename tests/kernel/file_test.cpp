@@ -275,6 +275,50 @@ TEST_F(KernelFile, DeleteAndMove)
     EXPECT_FALSE(std::filesystem::exists(unix("r")));
 }
 
+// ReplaceFileW follows a link to the file it names and keeps that file's mode; GetFinalPathNameByHandleW gives
+// the file behind the links.
+TEST_F(KernelFile, ReplaceFileFollowsLinksAndKeepsTheMode)
+{
+    std::filesystem::create_directory(unix("real"));
+    put("real/target", "old");
+    ASSERT_EQ(chmod(unix("real/target").c_str(), 0640), 0);
+    std::filesystem::create_symlink("real/target", unix("link"));
+
+    HANDLE h = open("link", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const DWORD needed = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const std::u16string want = win("real/target");
+    EXPECT_EQ(needed, want.size() + 1);  // too small: the size with the NUL
+    std::u16string got(needed, u'\0');
+    EXPECT_EQ(GetFinalPathNameByHandleW(h, got.data(), needed, 0), want.size());
+    EXPECT_EQ(got.c_str(), want);
+    EXPECT_EQ(GetFinalPathNameByHandleW(h, got.data(), needed, 4 /* VOLUME_NAME_NT */), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    CloseHandle(h);
+
+    put("real/new", "new");
+    EXPECT_TRUE(ReplaceFileW(win("link").c_str(), win("real/new").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_TRUE(std::filesystem::is_symlink(unix("link")));
+    EXPECT_EQ(get("link"), "new");
+    EXPECT_FALSE(std::filesystem::exists(unix("real/new")));
+    struct stat st;
+    ASSERT_EQ(stat(unix("real/target").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    put("another", "x");
+    EXPECT_FALSE(ReplaceFileW(win("missing").c_str(), win("another").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(ReplaceFileW(win("link").c_str(), win("another").c_str(), win("backup").c_str(), 0, nullptr,
+                              nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    // Held open without FILE_SHARE_DELETE, as Windows refuses.
+    h = open("link", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    EXPECT_FALSE(ReplaceFileW(win("link").c_str(), win("another").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(h);
+    EXPECT_EQ(get("link"), "new");
+}
+
 TEST_F(KernelFile, ReadOnlyAttribute)
 {
     HANDLE h = open("ro", GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_READONLY);

@@ -417,6 +417,39 @@ TEST_F(Commands, DeviceChangeEndsTheProgramOnlyWhenTheKeyboardIsGone)
     EXPECT_EQ(driver::message_boxes()[0].caption, std::u16string(AfxGetAppName()));
 }
 
+// Two keyboards attached: the one not in use may come and go; the loss of the one in use ends the program
+// although the other stays.
+TEST_F(Commands, LossOfTheKeyboardInUseEndsTheProgramWhileAnotherStays)
+{
+    kbsim::Options o;
+    o.type = kType;
+    std::unique_ptr<kbsim::Keyboard> second = start_keyboard(o), third;
+    kbsim::Keyboard* inUse = nullptr;
+    kbsim::Keyboard* spare = nullptr;
+    EXPECT_EQ(run({act([&](CQL60Dlg&) {
+                       // The one the program opened is the one it asked for its version.
+                       const bool first = !m_keyboard->log().empty();
+                       ASSERT_NE(first, !second->log().empty());
+                       inUse = first ? m_keyboard.get() : second.get();
+                       spare = first ? second.get() : m_keyboard.get();
+                       spare->unplug();
+                   }),
+                   act([](CQL60Dlg& dlg) {
+                       EXPECT_EQ(dlg.SendMessage(WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0), 0);
+                       EXPECT_TRUE(driver::message_boxes().empty());
+                       EXPECT_TRUE(::IsWindowVisible(dlg.m_hWnd));
+                   }),
+                   act([&](CQL60Dlg& dlg) {
+                       // Another keyboard comes, then the keyboard in use goes.
+                       third = start_keyboard(o);
+                       inUse->unplug();
+                       dlg.PostMessage(WM_DEVICECHANGE, 0x0007, 0);
+                   })}),
+              -1);
+    ASSERT_EQ(driver::message_boxes().size(), 1u);
+    EXPECT_EQ(driver::message_boxes()[0].text, u"Keyboard is not connected!");
+}
+
 TEST_F(Commands, SaveOpenAndDefaultsFollowTheFileDialogs)
 {
     TempDir dir;
@@ -467,6 +500,56 @@ TEST_F(Commands, FailedSaveIsSaid)
     EXPECT_EQ(box.text, u"The profile could not be saved.\r\n" + u16(nowhere));
     EXPECT_EQ(box.caption, kCaption);
     EXPECT_EQ(box.type, kDoneType);
+}
+
+// A file that cannot be loaded is said, in the current language, and the configuration stays as it was.
+TEST_F(Commands, FailedOpenIsSaid)
+{
+    TempDir dir;
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;  // none: the file does not exist
+        bool exists;
+    } files[] = {
+        {"missing", "", false},
+        {"not a profile", head + "<Other/>\r\n", true},
+        {"cut short", head + "<Tarvik>\r\n<PredefinedCombo>\r\n<List SizeOfView=\"6\" ViewStartAt=\"0\"", true},
+        {"not XML", "\x89PNG\r\n\x1a\n", true},
+    };
+    const struct {
+        const char* language;
+        std::u16string text;
+    } languages[] = {
+        {"KOREA", u"설정 파일을 불러오지 못했습니다."},
+        {"zh-CN", u"配置文件加载失败。"},
+        {"en-US", u"The profile could not be loaded."},
+    };
+    // Each file once, the languages in turn.
+    for (size_t i = 0; i < std::size(files); ++i) {
+        const auto& f = files[i];
+        const auto& l = languages[i % std::size(languages)];
+        {
+            SCOPED_TRACE(std::string(f.name) + " " + l.language);
+            const std::string path = dir.file("p.pro");
+            std::filesystem::remove(path);
+            if (f.exists) std::ofstream(path, std::ios::binary) << f.bytes;
+            run({act([&](CQL60Dlg&) {
+                     theModel.m_language = l.language;
+                     fill_assignments(theModel);
+                     driver::answer_file_dialog(u16(path));
+                 }),
+                 click(91), escape()});
+            ASSERT_EQ(driver::message_boxes().size(), 1u);
+            const auto& box = driver::message_boxes()[0];
+            EXPECT_EQ(box.text, l.text + u"\r\n" + u16(path));
+            EXPECT_EQ(box.caption, kCaption);
+            EXPECT_EQ(box.type, kDoneType);
+            EXPECT_EQ(theModel.m_keyMode[2 * 3], KeyMode::Combo);
+            EXPECT_EQ(theModel.m_comboKeys[2 * 3].m_items.size(), 3u);
+            EXPECT_EQ(theModel.m_hwCode[2 * 9 + 1], 76);
+        }
+    }
 }
 
 // For 500 ms after the open dialog has closed (also when it was cancelled), clicks do nothing. Real time: a

@@ -5,12 +5,19 @@
 #include "CQL60Dlg.h"
 #include "MainLayout.h"
 #include "main_test_util.h"
+#include "../support/sim_runtime_dir.h"
 
 #include <gtest/gtest.h>
 #include <winport_driver.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,28 +99,76 @@ protected:
     std::unique_ptr<kbsim::Keyboard> m_keyboard;
 };
 
-// The three ways the opening fails, and a keyboard that opens although start-up found no picture for it.
+// A hidraw node of the keyboard in the test's fake sysfs and /dev trees that this process may not open for
+// writing: a file without permissions, or, for root, a read-only sysfs attribute (which refuses root too).
+class RefusedHidrawNode {
+public:
+    RefusedHidrawNode()
+    {
+        const std::string sys = SimRuntimeDir::s_root + "/sys", dev = SimRuntimeDir::s_root + "/dev";
+        const std::string iface = sys + "/devices/1-1:1.1", hid = iface + "/0003:0483:5131.0001";
+        for (const std::string& d : {iface, hid, sys + "/class/hidraw/hidraw7"})
+            std::filesystem::create_directories(d);
+        std::ofstream(hid + "/uevent") << "HID_ID=0003:00000483:00005131\n";
+        std::ofstream(iface + "/bInterfaceNumber") << "01\n";
+        std::filesystem::create_directory_symlink(hid, sys + "/class/hidraw/hidraw7/device");
+        if (::geteuid() == 0) {
+            std::filesystem::create_symlink("/sys/kernel/uevent_seqnum", dev + "/hidraw7");
+        } else {
+            std::ofstream{dev + "/hidraw7"};
+            std::filesystem::permissions(dev + "/hidraw7", std::filesystem::perms::none);
+        }
+        int fd = ::open((dev + "/hidraw7").c_str(), O_RDWR);
+        m_refused = fd < 0 && errno == EACCES;
+        if (fd >= 0) ::close(fd);
+    }
+    ~RefusedHidrawNode()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(SimRuntimeDir::s_root + "/sys/devices", ec);
+        std::filesystem::remove_all(SimRuntimeDir::s_root + "/sys/class", ec);
+        std::filesystem::remove(SimRuntimeDir::s_root + "/dev/hidraw7", ec);
+    }
+    bool refused() const { return m_refused; }
+
+private:
+    bool m_refused = false;
+};
+
+// The ways the opening fails, and a keyboard that opens although start-up found no picture for it.
 struct OpeningCase {
     const char* name;
     bool keyboard;
     bool mac;
     bool busy;
+    bool refused;  // a hidraw node this user may not open
     int detectedType;  // what start-up found
+    const char* language;
     const char16_t* text;
 };
 
 const OpeningCase kOpeningCases[] = {
-    {"no keyboard", false, false, false, 0, u"Keyboard is not connected!"},
-    {"keyboard in Mac mode", true, true, false, 0,
+    {"no keyboard", false, false, false, false, 0, "KOREA", u"Keyboard is not connected!"},
+    {"keyboard in Mac mode", true, true, false, false, 0, "KOREA",
      u"Keyboard is not connected;Keyboard may be in Mac system mode, please switch to Win system mode and reopen the "
      u"programming software (Switching operation:Fn+LAlt long pressed for 3 seconds,Windows/indicator flashes once, "
      u"Mac/indicator flashes twice)"},
     // Unplugged after start-up found it: the Mac hint is only for a start that found nothing.
-    {"Mac mode but a type was found", true, true, false, 21, u"Keyboard is not connected!"},
-    {"held by another program", true, false, true, 21,
+    {"Mac mode but a type was found", true, true, false, false, 21, "KOREA", u"Keyboard is not connected!"},
+    {"held by another program", true, false, true, false, 21, "en-US",
      u"The keyboard is occupied by other software. Please close other software first and then open it again."},
-    {"plugged in after the retries", true, false, false, 0,
+    {"plugged in after the retries", true, false, false, false, 0, "KOREA",
      u"The keyboard was not recognised when the program started. Please start the program again."},
+    // Refused for want of permission: not "occupied", but what to do, in the current language.
+    {"not permitted, Korean", false, false, false, true, 21, "KOREA",
+     u"키보드 설정 인터페이스를 열 권한이 없습니다. 키보드용 udev 규칙(70-tarvik-keyboard.rules)을 "
+     u"/etc/udev/rules.d/에 설치한 뒤 키보드를 다시 연결하고 프로그램을 다시 실행하십시오."},
+    {"not permitted, Chinese", false, false, false, true, 21, "zh-CN",
+     u"没有打开键盘配置接口的权限。请将键盘的 udev 规则 (70-tarvik-keyboard.rules) 安装到 /etc/udev/rules.d/，"
+     u"然后重新连接键盘并重新打开程序。"},
+    {"not permitted, English", false, false, false, true, 21, "en-US",
+     u"You are not permitted to open the keyboard's configuration interface. Install the keyboard's udev rule "
+     u"(70-tarvik-keyboard.rules) in /etc/udev/rules.d/, then reconnect the keyboard and start the program again."},
 };
 
 TEST_F(MainWindow, FailedOpeningSaysWhyAndCloses)
@@ -128,7 +183,16 @@ TEST_F(MainWindow, FailedOpeningSaysWhyAndCloses)
             o.busy = c.busy;
             keyboard = start_keyboard(o);
         }
+        std::unique_ptr<RefusedHidrawNode> node;
+        if (c.refused) {
+            node = std::make_unique<RefusedHidrawNode>();
+            if (!node->refused()) {
+                ADD_FAILURE() << "this system opens the refused node";
+                continue;
+            }
+        }
         prepare_app(c.detectedType);
+        theModel.m_language = c.language;
         driver::clear_records();
         CQL60Dlg dlg;
         theApp.m_pMainWnd = &dlg;
@@ -142,6 +206,7 @@ TEST_F(MainWindow, FailedOpeningSaysWhyAndCloses)
         EXPECT_EQ(box.type, UINT(MB_OK));
         EXPECT_TRUE(driver::visible_windows().empty());
         release_app();
+        theModel.m_language = "KOREA";
     }
 }
 

@@ -102,11 +102,13 @@ TEST(CKeyList, AppendScrollsTheView)
         list.m_viewStartAt = c.viewStart;
         list.setItem(c.row, CString(u"new"));
         EXPECT_EQ(int(list.m_items.size()), c.wantItems);
-        EXPECT_EQ(int(list.m_children.size()), c.wantItems);
+        EXPECT_EQ(int(list.m_children.size()), c.items);  // the new row's empty child is not stored
         EXPECT_EQ(list.m_viewStartAt, c.wantViewStart);
         EXPECT_EQ(list.m_cursorPos, c.wantCursor);
         EXPECT_EQ(S(list.m_items.back()), u"new");
-        EXPECT_EQ(list.m_children.back().m_sizeOfView, c.sizeOfView);
+        const CKeyList child = list.childAt(c.wantItems - 1 - list.m_viewStartAt);
+        EXPECT_TRUE(child.m_items.empty());
+        EXPECT_EQ(child.m_sizeOfView, c.sizeOfView);
         // The cursor ends on the new item.
         EXPECT_EQ(list.m_viewStartAt + list.m_cursorPos, c.wantItems - 1);
     }
@@ -293,6 +295,41 @@ TEST(CKeyList, SelectOrAppendChild)
     predefined.selectOrAppendChild(macro);
     EXPECT_EQ(predefined.m_items.size(), 2u);
     EXPECT_EQ(predefined.m_viewStartAt + predefined.m_cursorPos, 1);
+}
+
+// Rows cost their texts: a child list is stored only once one holds something, and every operation treats a
+// row without a stored child as having the empty one.
+TEST(CKeyList, ChildrenStoredOnlyWhenNeeded)
+{
+    CKeyList list;
+    list.m_sizeOfView = 9;
+    for (int i = 0; i < 5; ++i) list.setItem(20000, CString(u"A"));
+    EXPECT_TRUE(list.m_children.empty());
+    list.setChild(3 - list.m_viewStartAt, list.childAt(0));  // an empty child stays unstored
+    EXPECT_TRUE(list.m_children.empty());
+
+    list.m_viewStartAt = 0;
+    list.setChild(2, MakeList({u"q"}));
+    ASSERT_EQ(list.m_children.size(), 3u);
+    EXPECT_EQ(list.m_children[0].m_sizeOfView, 9);
+    EXPECT_EQ(Items(list.childAt(2)), (std::vector<std::u16string>{u"q"}));
+    EXPECT_TRUE(list.childAt(4).m_items.empty());
+
+    list.insertItem(4, CString(u"past the stored ones"));  // no child stored for it
+    EXPECT_EQ(list.m_children.size(), 3u);
+    list.insertItem(1, CString(u"before"));  // moves the stored child along
+    EXPECT_EQ(Items(list.childAt(3)), (std::vector<std::u16string>{u"q"}));
+    list.removeItem(3);
+    EXPECT_EQ(list.m_items.size(), 6u);
+    for (int row = 0; row < 6; ++row) EXPECT_TRUE(list.childAt(row).m_items.empty()) << row;
+
+    // An empty list with the default play settings equals a row without a stored child.
+    CKeyList names = MakeList({u"x"}, 9);
+    names.m_children.clear();
+    names.setItem(20000, CString(u"y"));
+    names.selectOrAppendChild(CKeyList());
+    EXPECT_EQ(names.m_items.size(), 2u);
+    EXPECT_EQ(names.m_viewStartAt + names.m_cursorPos, 0);
 }
 
 TEST(ParseProfileInt, Forms)

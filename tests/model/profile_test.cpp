@@ -85,7 +85,7 @@ void ExpectedList(std::u16string& out, const CKeyList& list)
     out += u"<List" + attrs + u">\r\n";
     for (size_t i = 0; i < list.m_items.size(); ++i) {
         out += u"<x" + Attr("ID", int(i)) + u" t1=\"" + Escaped(S(list.m_items[i])) + u"\">\r\n";
-        ExpectedList(out, list.m_children[i]);
+        ExpectedList(out, list.childAt(int(i) - list.m_viewStartAt));
         out += u"</x>\r\n";
     }
     out += u"</List>\r\n";
@@ -208,8 +208,8 @@ protected:
         EXPECT_EQ(a.m_sizeOfView, b.m_sizeOfView);
         EXPECT_EQ(a.m_viewStartAt, b.m_viewStartAt);
         EXPECT_EQ(a.m_cursorPos, b.m_cursorPos);
-        ASSERT_EQ(a.m_children.size(), b.m_children.size());
-        for (size_t i = 0; i < a.m_children.size(); ++i) ExpectSameList(a.m_children[i], b.m_children[i]);
+        for (int i = 0; i < int(a.m_items.size()); ++i)
+            ExpectSameList(a.childAt(i - a.m_viewStartAt), b.childAt(i - b.m_viewStartAt));
     }
 
     static void ExpectSameKeys(const CKeyboardModel& a, const CKeyboardModel& b, int firstKey, int lastKey)
@@ -304,7 +304,7 @@ TEST(ListElement, ReadForms)
         CKeyList list = MakeList({u"old"}, 4);
         EXPECT_TRUE(list.readXml(doc));
         EXPECT_EQ(Items(list), c.items);
-        EXPECT_EQ(list.m_children.size(), c.items.size());
+        for (size_t i = 0; i < c.items.size(); ++i) EXPECT_TRUE(list.childAt(int(i)).m_items.empty());
         EXPECT_EQ(list.m_cycles, c.cycles);
         EXPECT_EQ(list.m_delay, c.delay);
         EXPECT_FALSE(list.m_isAutoInterval);
@@ -667,11 +667,12 @@ TEST_F(Profiles, DeepNestingIsCapped)
     auto model = LoadText(dir, text, &ok);
     EXPECT_TRUE(ok);
     int levels = 0;
-    const CKeyList* list = &model->m_predefinedCombo;
-    while (!list->m_items.empty()) {
-        EXPECT_EQ(list->m_delay, levels);
+    CKeyList list = model->m_predefinedCombo;
+    while (!list.m_items.empty()) {
+        EXPECT_EQ(list.m_delay, levels);
         ++levels;
-        list = &list->m_children[0];
+        CKeyList child = list.childAt(0);
+        list = std::move(child);
     }
     EXPECT_EQ(levels, CKeyList::kMaxReadDepth);
 }

@@ -2,6 +2,7 @@
 // keyboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -240,6 +241,85 @@ TEST_F(Records, RoundTrip)
               (std::vector<std::u16string>{u"LSHIFT", u"<7 ms>", u"Z", u"<8 ms>", u"Z", u"<9 ms>", u"LSHIFT"}));
     EXPECT_EQ(model->m_comboKeys[s].m_cycles, 2);
     EXPECT_EQ(Build(s), record);
+}
+
+// The longest lists this program writes read back whole; longer records, which only a keyboard sending junk
+// has, are cut to that length from the end.
+TEST_F(Records, LongestListsReadBackWholeLongerOnesAreCut)
+{
+    const int32_t rows = CKeyList::kMaxRows;
+    int s = 2 * 5;
+    auto longList = [&](int n, bool delays) {
+        CKeyList list;
+        list.m_sizeOfView = 9;
+        list.m_isAutoInterval = !delays;
+        for (int i = 0; i < n; ++i) list.setItem(20000, CString(delays && i % 2 ? u"<65535 ms>" : u"A Down"));
+        return list;
+    };
+    const struct {
+        const char* name;
+        CKeyList list;
+    } written[] = {
+        {"macro, automatic delay", longList(rows, false)},
+        {"macro, recorded delays", longList(rows - 1, true)},
+    };
+    for (const auto& w : written) {
+        SCOPED_TRACE(w.name);
+        model->m_keyMode[s] = KeyMode::Macro;
+        model->m_comboKeys[s] = w.list;
+        const std::vector<int32_t> record = Build(s);
+        model->m_comboKeys[s].clear();
+        Apply(s, record);
+        EXPECT_EQ(model->m_comboKeys[s].m_items.size(), w.list.m_items.size());
+        EXPECT_TRUE(model->m_comboKeys[s].m_children.empty());
+        EXPECT_EQ(Build(s), record);
+    }
+
+    // What the protocol allows at most, in a full buffer.
+    auto fullRecord = [](std::vector<int32_t> head, int32_t code) {
+        head.resize(kRecordBufferInts, code);
+        return head;
+    };
+    const struct {
+        const char* name;
+        std::vector<int32_t> record;
+        int mode;
+        size_t rows;
+    } junk[] = {
+        {"65535 events", fullRecord({2, 0, 1, 0, 0, 65535}, 43), KeyMode::Macro, size_t(rows)},
+        {"16383 events with delays", fullRecord({2, 0, 1, 1, 0, 16383}, 43), KeyMode::Macro, size_t(rows - 1)},
+        {"combination of 65534 codes", fullRecord({0, 65534}, 43), KeyMode::Combo, size_t(rows)},
+        {"emulation of 65533 codes", fullRecord({1, 30, 65533}, 43), KeyMode::Emulation, size_t(rows)},
+    };
+    for (const auto& j : junk) {
+        SCOPED_TRACE(j.name);
+        Apply(s, j.record);
+        EXPECT_EQ(model->m_keyMode[s], j.mode);
+        EXPECT_EQ(model->m_comboKeys[s].m_items.size(), j.rows);
+        EXPECT_EQ(S(model->m_comboKeys[s].m_items.front()), u"A");
+        EXPECT_TRUE(model->m_comboKeys[s].m_children.empty());
+    }
+}
+
+// One read puts at most kMaxReadRows rows into all slots together: the slots past that budget keep no list.
+TEST_F(Records, OneReadHoldsABoundedNumberOfRows)
+{
+    std::vector<int32_t> record = {2, 0, 1, 0, 0, CKeyList::kMaxRows};
+    record.resize(kRecordBufferInts, 43);
+    int64_t left = CKeyboardModel::kMaxReadRows;
+    int64_t held = 0;
+    int listed = 0;
+    for (int s = 2; s < kSlotCount; ++s) {
+        left -= model->applyKeyRecord(s, record.data(), kRecordBufferInts,
+                                      int32_t(std::min<int64_t>(left, CKeyList::kMaxRows)));
+        if (model->m_keyMode[s] == KeyMode::Macro) ++listed;
+        held += int64_t(model->m_comboKeys[s].m_items.size());
+    }
+    EXPECT_EQ(held, CKeyboardModel::kMaxReadRows);
+    EXPECT_EQ(listed, int((CKeyboardModel::kMaxReadRows + CKeyList::kMaxRows - 1) / CKeyList::kMaxRows));
+    EXPECT_EQ(model->m_keyMode[kSlotCount - 1], KeyMode::NotSet);
+    // Every slot holding the longest recording of the dialog fits.
+    EXPECT_GE(CKeyboardModel::kMaxReadRows, int64_t(kSlotCount - 2) * 1600);
 }
 
 TEST_F(Records, MostAndLeastPressed)

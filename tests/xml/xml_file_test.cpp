@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -47,15 +48,21 @@ protected:
         std::ifstream in(path(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::vector<std::string> files() const
+    std::vector<std::string> files(const char* sub = nullptr) const
     {
         std::vector<std::string> out;
-        if (DIR* d = opendir(m_dir.c_str())) {
+        if (DIR* d = opendir(sub ? path(sub).c_str() : m_dir.c_str())) {
             while (dirent* e = readdir(d))
                 if (e->d_name[0] != '.') out.push_back(e->d_name);
             closedir(d);
         }
         return out;
+    }
+
+    static std::vector<std::string> sorted(std::vector<std::string> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
     }
 
     std::string m_dir;
@@ -277,6 +284,58 @@ TEST_F(XmlFile, FailedWriteKeepsTheOldFile)
     EXPECT_FALSE(CXmlDocument::writeFile(wpath("no-dir/x.xml").c_str(), u"<a/>", &log, &flags));
     EXPECT_EQ("<file_error msg=\"The system cannot find the path specified.\" n=\"3\"/>", narrow(log));
     EXPECT_EQ(0u, flags);
+}
+
+// Whatever writeFile makes of a text, readFile gives the same text back.
+TEST_F(XmlFile, WrittenTextReadsBack)
+{
+    const std::u16string texts[] = {
+        u"<?xml version=\"1.0\" encoding=\"UTF-32\"?>\r\n<a t=\"\u00e9\uac00\U0001F600\"/>\r\n",
+        u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Tarvik t=\"\u00e9\"/>\r\n",
+    };
+    for (const std::u16string& text : texts) {
+        SCOPED_TRACE(narrow(CString(text.c_str())));
+        uint32_t flags = 0;
+        CString log;
+        ASSERT_TRUE(CXmlDocument::writeFile(wpath("x.xml").c_str(), CString(text.c_str()), &log, &flags));
+        CXmlDocument doc;
+        ASSERT_TRUE(CXmlDocument::readFile(wpath("x.xml").c_str(), doc.m_text, &doc.m_resultLog, &doc.m_flags));
+        EXPECT_EQ(text, std::u16string(doc.m_text.GetString()));
+        EXPECT_TRUE(doc.parse());
+    }
+}
+
+// Saving through a symbolic link replaces the file it leads to, in its own folder and with its own mode; the
+// link stays a link.
+TEST_F(XmlFile, SaveThroughSymbolicLink)
+{
+    ASSERT_EQ(0, mkdir(path("real").c_str(), 0700));
+    put("real/p.pro", "old");
+    ASSERT_EQ(0, chmod(path("real/p.pro").c_str(), 0600));
+    ASSERT_EQ(0, symlink("real/p.pro", path("link.pro").c_str()));
+    ASSERT_EQ(0, symlink("link.pro", path("link2.pro").c_str()));   // a link to a link
+
+    for (const char* name : {"link.pro", "link2.pro", "real/p.pro"}) {
+        SCOPED_TRACE(name);
+        CString log;
+        uint32_t flags = 0;
+        const std::u16string text = u"<a n=\"" + wide(name) + u"\"/>";
+        EXPECT_TRUE(CXmlDocument::writeFile(wpath(name).c_str(), CString(text.c_str()), &log, &flags));
+        EXPECT_EQ("<a n=\"" + std::string(name) + "\"/>", get("real/p.pro"));
+        struct stat st;
+        ASSERT_EQ(0, lstat(path("link.pro").c_str(), &st));
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_EQ(0, lstat(path("link2.pro").c_str(), &st));
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_EQ(0, stat(path("real/p.pro").c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 07777);
+        EXPECT_EQ((std::vector<std::string>{"link.pro", "link2.pro", "real"}), sorted(files()));
+        EXPECT_EQ(std::vector<std::string>{"p.pro"}, files("real"));
+    }
+    std::remove(path("real/p.pro").c_str());
+    std::remove(path("link2.pro").c_str());
+    std::remove(path("link.pro").c_str());
+    rmdir(path("real").c_str());
 }
 
 TEST(XmlDeclaration, EncodingFromDeclaration)

@@ -230,6 +230,15 @@ TEST(XmlLog, CappedAtAThousandCharacters)
     const std::string tail = "<exclamation_tag_syntax offset=\"243\"/>";
     ASSERT_GE(got.size(), tail.size());
     EXPECT_EQ(tail, got.substr(got.size() - tail.size()));
+
+    // Malformed nodes by the hundred thousand: the log stops near its upper cap.
+    std::u16string junk = u"<r>";
+    for (int i = 0; i < 100000; ++i) junk += u"<!q>";
+    junk += u"</r>";
+    CXmlDocument many(junk.c_str());
+    EXPECT_GE(many.m_resultLog.GetLength(), CXmlDocument::kMalformedLogCapacity);
+    EXPECT_LT(many.m_resultLog.GetLength(), CXmlDocument::kMalformedLogCapacity + 100);
+    EXPECT_FALSE(many.isDocumentSound());
 }
 
 // Fields that would overflow their widths make the node malformed instead of corrupting its record.
