@@ -92,7 +92,7 @@ Target target_of(Dc& dc)
 {
     Target t;
     if (dc.type == OBJ_MEMDC) {
-        if (dc.state.bitmap.get()) t.image = &dc.state.bitmap->image;
+        if (dc.state.bitmap.get()) t.image = &dc.state.bitmap->pixels();
     } else if (dc.surface) {
         t.image = dc.surface->image();
         t.origin = dc.surface->origin();
