@@ -1,12 +1,13 @@
 // StretchBlt in HALFTONE mode: smooth scaling (bilinear when enlarging, area averaging when shrinking), and on
 // a colour-keyed surface the keyed areas kept exactly the nearest-scaled ones.
 //
-// A skinned window composes its frame afresh on every paint and stretches it whole, though from one paint to
-// the next only a few cells change. So the last results are kept per thread: the source pixels last scaled
-// and what they gave. A stretch compares its source with them row by row and scales again only the rows
-// that changed; an unchanged source costs one comparison and one copy. The result depends only on the source
-// pixels and the geometry, never on what the destination held, so a kept result is always the one a fresh
-// scaling would give.
+// A skinned window composes its frame on every paint and stretches it whole, though from one paint to the
+// next only a few cells change. So the last results are kept per thread: the source pixels last scaled and
+// what they gave. A stretch looks only at the source rows that reach the destination's clip, compares them
+// with the kept ones and scales again only the rows that changed. The kept result is always the scaling of
+// the kept source (rows outside the clip may be older, but they agree with each other), and the result
+// depends only on the source pixels and the geometry, never on what the destination held, so the pixels
+// drawn are always the ones a fresh scaling would give.
 #include "gdi_private.h"
 
 #include <QPainter>
@@ -201,13 +202,18 @@ void rescale_all(Scaled& s)
     if (g.keyed) keep_key_exact(s, 0, g.drawn.height() - 1);
 }
 
-// Brings `s` up to date with `picture` (the source part in its image).
-void update(Scaled& s, const QImage& image, const QRect& from, bool fresh)
+// Brings source rows [first, last] of `s` up to date with `picture` (the source part in its image); a fresh
+// `s` takes every row.
+void update(Scaled& s, const QImage& image, const QRect& from, bool fresh, int first, int last)
 {
     const int w = from.width(), h = from.height();
     const size_t row_bytes = size_t(w) * sizeof(QRgb);
+    if (fresh) {
+        first = 0;
+        last = h - 1;
+    }
     std::vector<std::pair<int, int>> changed;  // source row ranges
-    for (int y = 0; y < h; ++y) {
+    for (int y = std::max(0, first); y <= std::min(h - 1, last); ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(from.top() + y)) + from.left();
         QRgb* kept = reinterpret_cast<QRgb*>(s.source.scanLine(y));
         if (!fresh && std::memcmp(in, kept, row_bytes) == 0) continue;
@@ -312,6 +318,22 @@ void stretch_halftone(const Target& dt, const QImage& image, const QRect& whole,
             break;
         }
     }
+    // Bilinear scaling paints the pixels whose centres the target covers.
+    QRect painted = drawn;
+    if (g.enlarging)
+        painted = QRect(QPoint(int(std::ceil(target.left() - 0.5)), int(std::ceil(target.top() - 0.5))),
+                        QPoint(int(std::ceil(target.right() - 0.5)) - 1, int(std::ceil(target.bottom() - 0.5)) - 1));
+    const QRegion area = dt.clip.intersected(painted & drawn);
+    if (area.isEmpty()) {
+        if (s) keep(std::move(s));
+        return;
+    }
+    // The source rows the clipped destination rows are made from, with room for either filter's footprint.
+    const QRect box = area.boundingRect().translated(-drawn.topLeft());
+    const double k = g.target.height() / g.picture.height();
+    const int first = int(std::floor((box.top() - g.target.top()) / k)) - 4;
+    const int last = int(std::ceil((box.bottom() + 1 - g.target.top()) / k)) + 4;
+
     const bool fresh = !s;
     if (fresh) {
         s = std::make_unique<Scaled>();
@@ -321,14 +343,7 @@ void stretch_halftone(const Target& dt, const QImage& image, const QRect& whole,
         if (s->source.isNull() || s->result.isNull()) return;
         if (g.keyed) prepare_key_tables(*s);
     }
-    update(*s, image, from, fresh);
-
-    // Bilinear scaling paints the pixels whose centres the target covers.
-    QRect painted = drawn;
-    if (g.enlarging)
-        painted = QRect(QPoint(int(std::ceil(target.left() - 0.5)), int(std::ceil(target.top() - 0.5))),
-                        QPoint(int(std::ceil(target.right() - 0.5)) - 1, int(std::ceil(target.bottom() - 0.5)) - 1));
-    QRegion area = dt.clip.intersected(painted & drawn);
+    update(*s, image, from, fresh, first, last);
     copy_out(dt, s->result, drawn.topLeft(), area);
     if (qint64(g.drawn.width()) * g.drawn.height() >= kMinKeptPixels) keep(std::move(s));
 }
