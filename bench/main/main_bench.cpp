@@ -9,7 +9,9 @@
 // - language switch: a click on the language button, to the moment the window is painted again;
 // - full changed repaint: the main picture replaced by one that differs in every non-keyed pixel, the whole
 //   window painted (UpdateWindow), against Qt's own smooth scaling of the same picture to the same size.
-// Every figure is a median; the targets are printed beside them.
+// Every figure is a median; the targets are printed beside them. With MAIN_BENCH_SHOT=PREFIX the window is
+// also saved as PREFIX-hover.png (after the hover steps) and PREFIX-end.png (after the changed repaints),
+// to check that a change to painting leaves the pixels as they were.
 #include "CQL60App.h"
 #include "CQL60Dlg.h"
 #include "CKeyboardModel.h"
@@ -115,8 +117,10 @@ int main(int argc, char** argv)
             const CPoint p = keys[size_t(i) % keys.size()];
             const auto t = Clock::now();
             driver::move_to(dlg.m_hWnd, p.x, p.y);
+            const double a = ms_since(t);
             driver::run_until_idle();
             hover.push_back(ms_since(t));
+            if (getenv("HOVER_DEBUG")) std::fprintf(stderr, "move %.2f total %.2f\n", a, hover.back());
         });
     for (int i = 0; i < runs; ++i)
         driver::step([&] {
@@ -128,6 +132,7 @@ int main(int argc, char** argv)
     // Pointer away from the keys, then the two pictures in turn.
     CBitmap other;
     driver::step([&] {
+        if (const char* shot = std::getenv("MAIN_BENCH_SHOT")) driver::capture_png(dlg.m_hWnd, std::string(shot) + "-hover.png");
         driver::move_to(dlg.m_hWnd, 2, 2);
         other.Attach(changed_copy(theApp.m_mainSkin.m_base));
     });
@@ -142,6 +147,7 @@ int main(int argc, char** argv)
             changed.push_back(ms_since(t));
         });
     driver::step([&] {
+        if (const char* shot = std::getenv("MAIN_BENCH_SHOT")) driver::capture_png(dlg.m_hWnd, std::string(shot) + "-end.png");
         BITMAP bm{};
         theApp.m_mainSkin.m_base.GetBitmap(&bm);
         const QImage picture = *winport::gdi::bitmap_image(static_cast<HBITMAP>(theApp.m_mainSkin.m_base.m_hObject));
