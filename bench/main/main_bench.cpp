@@ -117,10 +117,8 @@ int main(int argc, char** argv)
             const CPoint p = keys[size_t(i) % keys.size()];
             const auto t = Clock::now();
             driver::move_to(dlg.m_hWnd, p.x, p.y);
-            const double a = ms_since(t);
             driver::run_until_idle();
             hover.push_back(ms_since(t));
-            if (getenv("HOVER_DEBUG")) std::fprintf(stderr, "move %.2f total %.2f\n", a, hover.back());
         });
     for (int i = 0; i < runs; ++i)
         driver::step([&] {
