@@ -22,6 +22,29 @@ HBRUSH g_editBrush = nullptr;
 // The conversion to an integer toward zero, of a product taken in extended precision.
 int32_t truncate(long double v) { return static_cast<int32_t>(v); }
 
+// Picture rows composed beyond those under the invalid part: more than the stretch's filters reach.
+constexpr int kComposeMargin = 6;
+
+// The frame a paint composes in, kept from paint to paint (a new one costs a fill of the whole picture):
+// one per picture size, a few sizes at most. Rows a paint does not compose keep older pixels that the
+// stretch does not read.
+HBITMAP frame_of_size(CDC& dc, int width, int height)
+{
+    struct Kept {
+        int width = 0, height = 0;
+        HBITMAP bitmap = nullptr;
+    };
+    static Kept kept[4];
+    static int next = 0;
+    for (const Kept& k : kept)
+        if (k.bitmap && k.width == width && k.height == height) return k.bitmap;
+    Kept& k = kept[next];
+    next = (next + 1) % 4;
+    if (k.bitmap) ::DeleteObject(k.bitmap);
+    k = Kept{width, height, ::CreateCompatibleBitmap(dc.m_hDC, width, height)};
+    return k.bitmap;
+}
+
 bool default_filter(const CSkinCell& c, const SkinCellFilter& filter)
 {
     if (!c.inUse() || c.m_isLabel) return false;
@@ -124,18 +147,31 @@ void SkinPaint(CDC& dc, CSkinCell* cells, int count, const SkinPictureSet& pictu
     BITMAP bm{};
     if (!pictures.m_base.m_hObject || !pictures.m_base.GetBitmap(&bm)) return;
     const int W = bm.bmWidth, H = bm.bmHeight;
+    const long double s = scale;
+    // Only the part of the picture that reaches the invalid part is composed (with room for the smoothing's
+    // footprint). The stretch below reads whole rows, but pixels outside that part reach only screen pixels
+    // it does not draw.
+    CRect box;
+    if (dc.GetClipBox(&box) == NULLREGION) return;
+    const int left = std::max(0, truncate(box.left / s) - kComposeMargin);
+    const int right = std::min(W, truncate(box.right / s) + 1 + kComposeMargin);
+    const int top = std::max(0, truncate(box.top / s) - kComposeMargin);
+    const int bottom = std::min(H, truncate(box.bottom / s) + 1 + kComposeMargin);
+    if (left >= right || top >= bottom) return;
     CDC memory, picture;
     memory.CreateCompatibleDC(&dc);
     picture.CreateCompatibleDC(&dc);
     CBitmap frame;
-    frame.CreateCompatibleBitmap(&dc, W, H);
+    frame.Attach(frame_of_size(dc, W, H));
     CBitmap* oldFrame = memory.SelectObject(&frame);
     CBitmap* oldPicture = picture.SelectObject(const_cast<CBitmap*>(&pictures.m_base));
-    memory.BitBlt(0, 0, W, H, &picture, 0, 0, SRCCOPY);
+    memory.BitBlt(left, top, right - left, bottom - top, &picture, left, top, SRCCOPY);
 
     for (int i = 0; i < count; ++i) {
         CSkinCell& c = cells[i];
         if (!c.inUse()) continue;
+        const CRect a = SkinPictureRect(c.m_rect, scale);
+        if (a.bottom <= top || a.top >= bottom || a.right <= left || a.left >= right) continue;
         bool looks = options.showsLooks ? options.showsLooks(c) : !c.m_isLabel;
         const CBitmap* from = nullptr;
         if (looks && c.m_selected)
@@ -143,7 +179,6 @@ void SkinPaint(CDC& dc, CSkinCell* cells, int count, const SkinPictureSet& pictu
         else if (looks && c.m_rect.PtInRect(mousePoint))
             from = &pictures.m_hover;
         if (from && from->m_hObject) {
-            CRect a = SkinPictureRect(c.m_rect, scale);
             picture.SelectObject(const_cast<CBitmap*>(from));
             memory.BitBlt(a.left, a.top, a.Width(), a.Height(), &picture, a.left, a.top, SRCCOPY);
         }
@@ -151,16 +186,19 @@ void SkinPaint(CDC& dc, CSkinCell* cells, int count, const SkinPictureSet& pictu
     }
 
     dc.SetStretchBltMode(HALFTONE);
-    const long double s = scale;
     dc.StretchBlt(0, 0, truncate(W * s), truncate(H * s), &memory, 0, 0, W, H, SRCCOPY);
     picture.SelectObject(oldPicture);
     memory.SelectObject(oldFrame);
+    frame.Detach();
 
     // Captions at screen resolution, after the stretch.
     for (int i = 0; i < count; ++i) {
         const CSkinCell& c = cells[i];
         bool draws = options.drawsCaption ? options.drawsCaption(c) : (c.inUse() && c.m_isLabel);
         if (!draws) continue;
+        // A caption clipped to its cell draws nothing outside the invalid part's bounds.
+        CRect meets;
+        if (!(c.m_textFormat & DT_NOCLIP) && !meets.IntersectRect(&c.m_rect, &box)) continue;
         CString text = c.caption(language);
         if (text.IsEmpty()) continue;
         CFont* font = SkinFont(c.m_fontSize);

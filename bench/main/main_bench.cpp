@@ -1,27 +1,35 @@
-// Start-up to the first paint of the main window, whole process, with the (simulated) keyboard present; and
-// a full repaint of the main window at scale 1.5. Prints medians against their targets.
+// The main window's paints as a user causes them, at scale 1.5 (1920x1080 screen), offscreen under the test
+// driver with the real window class, pictures and cells:
 //
-//     build/bin/main_bench [runs]
+//     build/bin/main_bench [runs] [device type]      (default 41 runs, device type 11)
 //
-// The start-up figure runs this program again as a child that is the program itself (theApp, the real
-// InitInstance), offscreen under the test driver: the time runs from before fork to the moment the child's
-// GUI thread has painted the window and gone idle.
+// - open: DoModal to the first idle moment (window creation, the first paint of every picture, first flush);
+// - cold repaint: the whole window again with no kept scaling results;
+// - hover step: the pointer moves from one key to the next, to the moment the changed cells are painted;
+// - language switch: a click on the language button, to the moment the window is painted again;
+// - full changed repaint: the main picture replaced by one that differs in every non-keyed pixel, the whole
+//   window painted (UpdateWindow), against Qt's own smooth scaling of the same picture to the same size.
+// Every figure is a median; the targets are printed beside them. With MAIN_BENCH_SHOT=PREFIX the window is
+// also saved as PREFIX-hover.png (after the hover steps) and PREFIX-end.png (after the changed repaints),
+// to check that a change to painting leaves the pixels as they were.
 #include "CQL60App.h"
 #include "CQL60Dlg.h"
+#include "CKeyboardModel.h"
+#include "gdi_internal.h"
 
 #include <kbsim/kbsim.h>
 #include <winport_driver.h>
+
+#include <QImage>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace driver = winport::driver;
@@ -29,85 +37,35 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return v.empty() ? -1 : v[v.size() / 2];
 }
 
-// The child: the program, with a step that reports the first idle moment after the window showed.
-int run_child(int writeFd)
+// A copy of the picture whose every pixel but the colour key differs.
+HBITMAP changed_copy(const CBitmap& picture)
 {
-    driver::init();
-    driver::step([writeFd] {
-        const char ok = AfxGetMainWnd() && AfxGetMainWnd()->IsWindowVisible() ? '1' : '0';
-        if (write(writeFd, &ok, 1) != 1) std::_Exit(3);
-        driver::key(VK_ESCAPE);
-    });
-    return AfxWinMain();
-}
-
-double start_once(const char* self)
-{
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const auto t0 = Clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        execl(self, self, "--child", fd.c_str(), static_cast<char*>(nullptr));
-        std::_Exit(127);
+    QImage* from = winport::gdi::bitmap_image(static_cast<HBITMAP>(picture.m_hObject));
+    if (!from) return nullptr;
+    QImage copy = from->copy();
+    for (int y = 0; y < copy.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(copy.scanLine(y));
+        for (int x = 0; x < copy.width(); ++x)
+            if ((line[x] & 0xFFFFFF) != 0x0000FF) line[x] ^= 0x010101;
     }
-    close(fds[1]);
-    char ok = 0;
-    const bool got = read(fds[0], &ok, 1) == 1;
-    const auto t1 = Clock::now();
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!got || ok != '1') return -1;
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
-}
-
-double repaint_median(int runs)
-{
-    driver::init();
-    theModel.m_deviceType = 21;
-    if (!theApp.LoadSkins(21)) return -1;
-    theApp.CreateBrushAndFonts();
-    theModel.initTables();
-    CQL60Dlg dlg;
-    theApp.m_pMainWnd = &dlg;
-    std::vector<double> times;
-    driver::step([&] {
-        // Some keys carry bars, the mouse rests on a key.
-        for (int key = 1; key <= 87; key += 3) theModel.m_keyMode[key * 2] = 2 + key % 7;
-        driver::move_to(dlg.m_hWnd, 700, 360);
-    });
-    // One repaint per step, as the window sees them: each after the loop went idle.
-    for (int i = 0; i < runs; ++i)
-        driver::step([&] {
-            dlg.Invalidate(FALSE);
-            const auto t0 = Clock::now();
-            dlg.UpdateWindow();
-            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        });
-    driver::step([] { driver::key(VK_ESCAPE); });
-    dlg.DoModal();
-    theApp.m_pMainWnd = nullptr;
-    std::printf("scale %.1f, picture of device type 21\n", theModel.m_uiScale);
-    return median(times);
+    return winport::gdi::create_bitmap(copy);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return run_child(std::atoi(argv[2]));
-    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 21;
-
-    // One keyboard for the whole run, in a runtime directory of our own; real devices stay out.
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
+    const int type = argc > 2 ? std::atoi(argv[2]) : 11;
+    // The keyboard, simulated, in a runtime directory of our own; real devices stay out.
     char pattern[] = "/tmp/main-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::string root = pattern;
@@ -115,9 +73,8 @@ int main(int argc, char** argv)
     setenv("WINPORT_HID_SIM_DIR", (root + "/sim").c_str(), 1);
     setenv("WINPORT_HID_SYSFS", (root + "/sys").c_str(), 1);
     setenv("WINPORT_HID_DEV", (root + "/dev").c_str(), 1);
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     kbsim::Options o;
-    o.type = 21;
+    o.type = type;
     o.dir = root + "/sim";
     kbsim::Keyboard keyboard(o);
     std::string error;
@@ -126,23 +83,106 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> starts;
-    for (int i = 0; i < runs; ++i) {
-        double ms = start_once("/proc/self/exe");
-        if (ms < 0) {
-            std::fprintf(stderr, "main_bench: the program did not show its window\n");
-            return 1;
-        }
-        starts.push_back(ms);
-    }
-    const double start = median(starts);
-    std::printf("start-up to first paint (whole process, keyboard present): median %.1f ms over %d runs, "
-                "target 400 ms: %s\n", start, runs, start < 400 ? "met" : "MISSED");
+    driver::init();
+    theModel.m_deviceType = type;
+    if (!theApp.LoadSkins(type)) return 1;
+    theApp.CreateBrushAndFonts();
+    theModel.initTables();
+    CQL60Dlg dlg;
+    theApp.m_pMainWnd = &dlg;
 
-    const double paint = repaint_median(200);
-    std::printf("full repaint of the main window: median %.2f ms over 200, target 5 ms: %s\n", paint,
-                paint >= 0 && paint < 5 ? "met" : "MISSED");
+    double open_ms = -1;
+    std::vector<double> cold, hover, language, changed, qt_scaled;
+    std::vector<CPoint> keys;
+    CPoint language_button;
+    Clock::time_point t0;
+    driver::step([&] {
+        open_ms = ms_since(t0);
+        for (const CSkinCell& c : dlg.m_cells)
+            if (c.inUse() && c.m_keyId > 0) keys.push_back(c.m_rect.CenterPoint());
+        const int lang = dlg.findCellById(85);
+        if (lang >= 0) language_button = dlg.m_cells[lang].m_rect.CenterPoint();
+    });
+    for (int i = 0; i < runs; ++i)
+        driver::step([&] {
+            winport::gdi::drop_stretch_cache();
+            dlg.Invalidate(FALSE);
+            const auto t = Clock::now();
+            dlg.UpdateWindow();
+            cold.push_back(ms_since(t));
+        });
+    for (int i = 0; i < runs; ++i)
+        driver::step([&, i] {
+            if (keys.size() < 2) return;
+            const CPoint p = keys[size_t(i) % keys.size()];
+            const auto t = Clock::now();
+            driver::move_to(dlg.m_hWnd, p.x, p.y);
+            driver::run_until_idle();
+            hover.push_back(ms_since(t));
+        });
+    for (int i = 0; i < runs; ++i)
+        driver::step([&] {
+            const auto t = Clock::now();
+            driver::click(dlg.m_hWnd, language_button.x, language_button.y);
+            driver::run_until_idle();
+            language.push_back(ms_since(t));
+        });
+    // Pointer away from the keys, then the two pictures in turn.
+    CBitmap other;
+    driver::step([&] {
+        if (const char* shot = std::getenv("MAIN_BENCH_SHOT")) driver::capture_png(dlg.m_hWnd, std::string(shot) + "-hover.png");
+        driver::move_to(dlg.m_hWnd, 2, 2);
+        other.Attach(changed_copy(theApp.m_mainSkin.m_base));
+    });
+    for (int i = 0; i < runs; ++i)
+        driver::step([&] {
+            const HGDIOBJ a = theApp.m_mainSkin.m_base.Detach(), b = other.Detach();
+            theApp.m_mainSkin.m_base.Attach(b);
+            other.Attach(a);
+            dlg.Invalidate(FALSE);
+            const auto t = Clock::now();
+            dlg.UpdateWindow();
+            changed.push_back(ms_since(t));
+        });
+    driver::step([&] {
+        if (const char* shot = std::getenv("MAIN_BENCH_SHOT")) driver::capture_png(dlg.m_hWnd, std::string(shot) + "-end.png");
+        BITMAP bm{};
+        theApp.m_mainSkin.m_base.GetBitmap(&bm);
+        const QImage picture = *winport::gdi::bitmap_image(static_cast<HBITMAP>(theApp.m_mainSkin.m_base.m_hObject));
+        const QSize to(int(bm.bmWidth * theModel.m_uiScale), int(bm.bmHeight * theModel.m_uiScale));
+        for (int i = 0; i < runs; ++i) {
+            const auto t = Clock::now();
+            const QImage scaled = picture.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            qt_scaled.push_back(ms_since(t));
+            if (scaled.isNull()) std::abort();
+        }
+        driver::key(VK_ESCAPE);
+    });
+    t0 = Clock::now();
+    dlg.DoModal();
+    theApp.m_pMainWnd = nullptr;
     keyboard.stop();
     std::filesystem::remove_all(root);
+    if (open_ms < 0 || hover.empty() || language.empty()) {
+        std::fprintf(stderr, "main_bench: the main window did not run its steps\n");
+        for (const auto& m : driver::message_boxes())
+            std::fprintf(stderr, "message box: %s\n", std::string(m.text.begin(), m.text.end()).c_str());
+        return 1;
+    }
+
+    BITMAP bm{};
+    theApp.m_mainSkin.m_base.GetBitmap(&bm);
+    std::printf("main window of device type %d, picture %ldx%ld, scale %.1f; medians of %d runs\n", type,
+                long(bm.bmWidth), long(bm.bmHeight), theModel.m_uiScale, runs);
+    std::printf("%-52s %8.2f ms\n", "open: DoModal to first idle (one run)", open_ms);
+    std::printf("%-52s %8.2f ms\n", "cold repaint of the whole window (no kept scaling)", median(cold));
+    const double h = median(hover);
+    std::printf("%-52s %8.2f ms   target 2 ms: %s\n", "hover step, pointer from key to key", h,
+                h <= 2 ? "met" : "MISSED");
+    std::printf("%-52s %8.2f ms\n", "language switch, click to painted", median(language));
+    const double c = median(changed), q = median(qt_scaled);
+    std::printf("%-52s %8.2f ms\n", "full changed repaint (UpdateWindow)", c);
+    std::printf("%-52s %8.2f ms\n", "Qt smooth scaling of the same picture, same size", q);
+    std::printf("%-52s %8.2fx   target 1.5x: %s\n", "ratio", c / q, c / q <= 1.5 ? "met" : "MISSED");
     return 0;
 }

@@ -416,6 +416,7 @@ public:
     COLORREF SetPixel(int x, int y, COLORREF c) { return ::SetPixel(m_hDC, x, y, c); }
     BOOL DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
     int SaveDC() { return ::SaveDC(m_hDC); }
+    int GetClipBox(LPRECT rect) const { return ::GetClipBox(m_hDC, rect); }
     BOOL RestoreDC(int saved) { return ::RestoreDC(m_hDC, saved); }
     int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC, index); }
 

@@ -253,6 +253,13 @@ HDC WINAPI CreateCompatibleDC(HDC dc);
 BOOL WINAPI DeleteDC(HDC dc);
 int WINAPI SaveDC(HDC dc);
 BOOL WINAPI RestoreDC(HDC dc, int saved);
+// The smallest rectangle (logical coordinates) holding every pixel a drawing call may change: during
+// WM_PAINT, the bounds of the invalid region.
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+int WINAPI GetClipBox(HDC dc, LPRECT rect);
 int WINAPI GetDeviceCaps(HDC dc, int index);
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
 COLORREF WINAPI GetTextColor(HDC dc);

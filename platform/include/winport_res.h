@@ -19,8 +19,11 @@
 //   ignored (write 0xFF). This is the memory layout of a 0xXXRRGGBB value on a little-endian machine.
 // - Blob encodings: WINPORT_RES_RAW: `size` bytes of decoded pixels as they are;
 //   WINPORT_RES_ZLIB: `size` bytes of one zlib stream (RFC 1950, as zlib's compress() writes it) of the
-//   decoded pixels.
-// A blob that does not decode to the entry's size makes LoadBitmapW fail with ERROR_INVALID_DATA.
+//   decoded pixels; WINPORT_RES_DEFLATE: `size` bytes of one raw DEFLATE stream (RFC 1951) of them.
+// A blob that does not decode to the entry's size makes LoadBitmapW fail with ERROR_INVALID_DATA. RAW and
+// DEFLATE pictures are decoded when their pixels are first used, and once for all ids and loads sharing a
+// blob while any of them lives; a DEFLATE stream found broken then gives a black picture (and a message on
+// stderr), as the size checks have already passed.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -29,10 +32,11 @@
 #define WINPORT_RES_SYMBOL "winport_resources"
 #define WINPORT_RES_RAW 0u
 #define WINPORT_RES_ZLIB 1u
+#define WINPORT_RES_DEFLATE 2u
 #define WINPORT_RES_EXPORT __attribute__((visibility("default")))
 
 typedef struct winport_res_blob {
-    uint32_t encoding;  // WINPORT_RES_RAW or WINPORT_RES_ZLIB
+    uint32_t encoding;  // WINPORT_RES_RAW, WINPORT_RES_ZLIB or WINPORT_RES_DEFLATE
     uint32_t size;      // bytes at data
     const unsigned char* data;
 } winport_res_blob;
@@ -58,16 +62,17 @@ extern "C" WINPORT_RES_EXPORT const winport_resource_directory winport_resources
 #endif
 
 #if defined(__cplusplus) && defined(WINPORT_RES_WRITER)
-// Writes the C++ source of a resource module (for build-time generators; link them with zlib):
+// Writes the C++ source of a resource module (for build-time generators; link them with libdeflate):
 //
 //     winport_res::Writer w;
 //     w.add_bitmap(101, image.width(), image.height(), image.constBits(), image.bytesPerLine());  // RGB32
 //     std::ofstream out("resources.cpp");
 //     w.write_source(out);
 //
-// Pictures with identical pixels share one blob. Blobs are zlib-compressed unless that does not make them
-// smaller. The generated source defines `winport_resources` and needs only this header.
-#include <zlib.h>
+// Pictures with identical pixels share one blob. Blobs are DEFLATE-compressed (libdeflate, whose decoder is
+// several times faster than zlib's and checks no sum) unless that does not make them smaller. The generated
+// source defines `winport_resources` and needs only this header.
+#include <libdeflate.h>
 
 #include <functional>
 #include <map>
@@ -102,13 +107,14 @@ public:
                 return true;
             }
         }
-        uLongf packed_size = compressBound(uLong(raw.size()));
-        std::string packed(packed_size, '\0');
-        if (compress2(reinterpret_cast<Bytef*>(&packed[0]), &packed_size,
-                      reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
-            return false;
+        libdeflate_compressor* c = libdeflate_alloc_compressor(9);
+        if (!c) return false;
+        std::string packed(libdeflate_deflate_compress_bound(c, raw.size()), '\0');
+        const size_t packed_size = libdeflate_deflate_compress(c, raw.data(), raw.size(), &packed[0], packed.size());
+        libdeflate_free_compressor(c);
+        if (packed_size == 0) return false;
         packed.resize(packed_size);
-        Blob blob = packed.size() < raw.size() ? Blob{WINPORT_RES_ZLIB, std::move(packed)}
+        Blob blob = packed.size() < raw.size() ? Blob{WINPORT_RES_DEFLATE, std::move(packed)}
                                                 : Blob{WINPORT_RES_RAW, std::move(raw)};
         const uint32_t index = uint32_t(blobs_.size());
         blobs_.push_back(std::move(blob));
@@ -153,10 +159,12 @@ private:
     {
         if (blob.encoding == WINPORT_RES_RAW) return blob.bytes == raw;
         std::string unpacked(raw.size(), '\0');
-        uLongf got = uLongf(unpacked.size());
-        return uncompress(reinterpret_cast<Bytef*>(&unpacked[0]), &got,
-                          reinterpret_cast<const Bytef*>(blob.bytes.data()), uLong(blob.bytes.size())) == Z_OK &&
-               got == raw.size() && unpacked == raw;
+        libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+        if (!d) return false;
+        const bool ok = libdeflate_deflate_decompress(d, blob.bytes.data(), blob.bytes.size(), &unpacked[0],
+                                                      unpacked.size(), nullptr) == LIBDEFLATE_SUCCESS;
+        libdeflate_free_decompressor(d);
+        return ok && unpacked == raw;
     }
 
     // Adjacent string literals, 3-digit octal escapes for everything that is not plain printable text (a

@@ -24,6 +24,7 @@
 #include <xcb/xcb.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -77,6 +78,12 @@ int g_buttons = 0;  // MK_LBUTTON | MK_RBUTTON | MK_MBUTTON held
 std::atomic<uint8_t> g_keys[256];
 std::optional<QSize> g_screen_override;
 int g_in_event = 0;
+
+// WINPORT_READY_FD=N (for the start-up bench): one byte is written to fd N the first time the GUI thread is
+// about to sleep with every drawn frame of its windows on screen.
+int g_ready_fd = -1;
+unsigned g_frames_drawn = 0, g_frames_shown = 0;
+bool g_loop_waiting = false;
 
 struct Tracking {
     HWND hwnd = nullptr;
@@ -189,6 +196,7 @@ void schedule_mask(WinData* d);
 void screen_update(WinData* top, const QRect& r)
 {
     if (!top || !top->gui || !top->widget || !is_gui_thread()) return;
+    ++g_frames_drawn;
     top->widget->update(r);
     if (top->has_key) {
         top->mask_dirty |= r;
@@ -221,6 +229,7 @@ protected:
             return;
         }
         for (const QRect& r : e->region()) p.drawImage(r, d->backing, r);
+        g_frames_shown = g_frames_drawn;
     }
     void mousePressEvent(QMouseEvent* e) override { button(e, true); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { button(e, true); }  // our own double-click rule
@@ -616,7 +625,9 @@ public:
                 QObject::connect(&timer, &QTimer::timeout, [] {});
                 timer.start(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
             }
+            g_loop_waiting = true;
             disp->processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+            g_loop_waiting = false;
         }
         sync_keyboard_grab();
     }
@@ -956,6 +967,17 @@ void ensure_gui_thread()
         qApp->installNativeEventFilter(&grab_filter);
         qApp->setQuitOnLastWindowClosed(false);
         register_builtin_classes();
+        if (const char* fd = std::getenv("WINPORT_READY_FD")) {
+            g_ready_fd = std::atoi(fd);
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [] {
+                if (g_ready_fd < 0 || !g_loop_waiting || !g_frames_drawn || g_frames_shown != g_frames_drawn)
+                    return;
+                const char ready = 1;
+                if (::write(g_ready_fd, &ready, 1) != 1) std::perror("WINPORT_READY_FD");
+                ::close(g_ready_fd);
+                g_ready_fd = -1;
+            });
+        }
     });
     if (is_gui_thread() && !g_waiter) {
         g_waiter = new QtWaiter;

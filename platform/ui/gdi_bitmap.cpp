@@ -11,7 +11,7 @@ constexpr qint64 kMaxPixels = qint64(1) << 28;
 QImage* bitmap_image(HBITMAP bitmap)
 {
     std::shared_ptr<Bitmap> bmp = lookup_as<Bitmap>(bitmap, OBJ_BITMAP);
-    return bmp ? &bmp->image : nullptr;  // the table keeps the object alive until DeleteObject
+    return bmp ? &bmp->pixels() : nullptr;  // the table keeps the object alive until DeleteObject
 }
 
 HBITMAP create_bitmap(const QImage& image)

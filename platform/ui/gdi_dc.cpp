@@ -92,7 +92,7 @@ Target target_of(Dc& dc)
 {
     Target t;
     if (dc.type == OBJ_MEMDC) {
-        if (dc.state.bitmap.get()) t.image = &dc.state.bitmap->image;
+        if (dc.state.bitmap.get()) t.image = &dc.state.bitmap->pixels();
     } else if (dc.surface) {
         t.image = dc.surface->image();
         t.origin = dc.surface->origin();
@@ -262,4 +262,15 @@ int WINAPI GetStretchBltMode(HDC hdc)
 {
     std::shared_ptr<Dc> dc = lookup_dc(hdc);
     return dc ? dc->state.stretch_mode : 0;
+}
+
+int WINAPI GetClipBox(HDC hdc, LPRECT rect)
+{
+    std::shared_ptr<Dc> dc = lookup_dc(hdc);
+    if (!dc || !rect) return ERROR;
+    const Target t = target_of(*dc);
+    const QRect box = t.image ? t.clip.boundingRect().translated(-t.origin) : QRect();
+    *rect = box.isEmpty() ? RECT{0, 0, 0, 0} : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+    if (box.isEmpty()) return NULLREGION;
+    return t.clip.rectCount() > 1 ? COMPLEXREGION : SIMPLEREGION;
 }

@@ -306,7 +306,7 @@ int WINAPI GetObjectW(HGDIOBJ h, int size, LPVOID out)
     };
     switch (obj->type) {
     case OBJ_BITMAP: {
-        const QImage& img = static_cast<Bitmap&>(*obj).image;
+        const QSize img = static_cast<Bitmap&>(*obj).size();
         BITMAP bm{};
         bm.bmWidth = img.width();
         bm.bmHeight = img.height();

@@ -54,7 +54,21 @@ struct Font : GdiObject {
 
 struct Bitmap : GdiObject {
     Bitmap() : GdiObject(OBJ_BITMAP) {}
-    QImage image;  // Format_RGB32
+    QImage image;  // Format_RGB32; read and write it through pixels()
+    // A resource picture is decoded when its pixels are first wanted (most pictures a program loads at
+    // start are shown much later, or never): until then `pending` holds what decodes it.
+    struct Pending {
+        const unsigned char* data;
+        uint32_t size;
+        uint32_t encoding;
+        void* module;  // a reference (dlopen) keeping `data` mapped until the picture is decoded
+        ~Pending();
+    };
+    std::unique_ptr<Pending> pending;
+    QSize pending_size;
+    std::mutex pending_lock;
+    QImage& pixels();
+    QSize size() const { return pending ? pending_size : image.size(); }
     // A bitmap is selected into one memory DC at a time (the stock 1x1 bitmap into any number).
     std::atomic<const void*> owner{nullptr};
 };

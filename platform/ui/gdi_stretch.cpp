@@ -1,21 +1,24 @@
 // StretchBlt in HALFTONE mode: smooth scaling (bilinear when enlarging, area averaging when shrinking), and on
 // a colour-keyed surface the keyed areas kept exactly the nearest-scaled ones.
 //
-// A skinned window composes its frame afresh on every paint and stretches it whole, though from one paint to
-// the next only a few cells change. So the last results are kept per thread: the source pixels last scaled
-// and what they gave. A stretch compares its source with them row by row and scales again only the rows
-// that changed; an unchanged source costs one comparison and one copy. The result depends only on the source
-// pixels and the geometry, never on what the destination held, so a kept result is always the one a fresh
-// scaling would give.
+// A skinned window composes its frame on every paint and stretches it whole, though from one paint to the
+// next only a few cells change. So the last results are kept per thread: the source pixels last scaled and
+// what they gave. A stretch looks only at the source rows that reach the destination's clip, compares them
+// with the kept ones and scales again only the rows that changed. The kept result is always the scaling of
+// the kept source (rows outside the clip may be older, but they agree with each other), and the result
+// depends only on the source pixels and the geometry, never on what the destination held, so the pixels
+// drawn are always the ones a fresh scaling would give.
 #include "gdi_private.h"
 
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <list>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +30,9 @@ namespace {
 constexpr qint64 kMinKeptPixels = 128 * 128;
 constexpr size_t kMaxKept = 4;
 constexpr qint64 kMaxKeptBytes = qint64(128) << 20;
+// Scaling this many rows or more is shared out to up to kMaxThreads threads.
+constexpr int kRowsPerThread = 192;
+constexpr int kMaxThreads = 4;
 
 // Everything the scaled pixels depend on besides the source pixels. Destination positions are relative to
 // the drawn rectangle, so the same stretch to another place reuses the result.
@@ -135,7 +141,7 @@ void find_key_runs(Scaled& s, int y)
 // Every destination pixel of rows [y0, y1] whose source footprint holds a key-coloured pixel takes its
 // nearest source pixel instead, so keyed areas are exactly the nearest-scaled ones and no blend of key and
 // picture (a key-tinted fringe on screen) appears.
-void keep_key_exact(Scaled& s, int y0, int y1)
+void keep_key_exact(Scaled& s, int y0, int y1, uchar* result_bits)
 {
     std::vector<std::pair<int, int>> ranges;
     for (int y = y0; y <= y1; ++y) {
@@ -155,7 +161,7 @@ void keep_key_exact(Scaled& s, int y0, int y1)
         if (ranges.empty()) continue;
         std::sort(ranges.begin(), ranges.end());
         const QRgb* in = reinterpret_cast<const QRgb*>(s.source.constScanLine(sy.nearest));
-        QRgb* out = reinterpret_cast<QRgb*>(s.result.scanLine(y));
+        QRgb* out = reinterpret_cast<QRgb*>(result_bits + qsizetype(y) * s.result.bytesPerLine());
         int done = -1;  // columns up to here are already set
         for (const auto& [lo, hi] : ranges) {
             for (int x = std::max(lo, done + 1); x <= hi; ++x) {
@@ -167,7 +173,9 @@ void keep_key_exact(Scaled& s, int y0, int y1)
     }
 }
 
-// Scales source rows [r0, r1] again (with enough rows around them for the filters).
+// Scales source rows [r0, r1] again (with enough rows around them for the filters). Many rows are shared
+// out to threads: each paints its own rows through a painter of its own on the same pixels, with the
+// transformation and the whole-row clip a single painter would have, so the pixels are the same.
 void rescale_rows(Scaled& s, int r0, int r1)
 {
     const Geometry& g = s.geo;
@@ -176,16 +184,30 @@ void rescale_rows(Scaled& s, int r0, int r1)
     int y0 = std::max(0, int(std::floor(g.target.top() + (r0 - 3) * k)));
     int y1 = std::min(h - 1, int(std::ceil(g.target.top() + (r1 + 4) * k)));
     if (y0 > y1) return;
-    {
-        // Whole rows only: the filter steps across a row from its left end, so a row is the same however
-        // much of the picture is drawn again.
-        QPainter p(&s.result);
-        p.setClipRect(QRect(0, y0, g.drawn.width(), y1 - y0 + 1));
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(g.target, s.source);
+    uchar* bits = s.result.bits();
+    const auto band = [&s, &g, bits](int b0, int b1) {
+        QImage view(bits, s.result.width(), s.result.height(), s.result.bytesPerLine(), s.result.format());
+        {
+            // Whole rows only: the filter steps across a row from its left end, so a row is the same however
+            // much of the picture is drawn again.
+            QPainter p(&view);
+            p.setClipRect(QRect(0, b0, g.drawn.width(), b1 - b0 + 1));
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(g.target, s.source);
+        }
+        if (g.keyed) keep_key_exact(s, b0, b1, bits);
+    };
+    const int rows = y1 - y0 + 1;
+    const int bands = rows < kRowsPerThread ? 1 : std::min({kMaxThreads, rows / (kRowsPerThread / 2),
+                                                            std::max(1, QThread::idealThreadCount())});
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < bands; ++i) {
+        const int b0 = y0 + int(qint64(rows) * i / bands), b1 = y0 + int(qint64(rows) * (i + 1) / bands) - 1;
+        helpers.emplace_back(band, b0, b1);
     }
-    if (g.keyed) keep_key_exact(s, y0, y1);
+    band(y0, y0 + int(qint64(rows) / bands) - 1);
+    for (std::thread& t : helpers) t.join();
 }
 
 void rescale_all(Scaled& s)
@@ -198,16 +220,21 @@ void rescale_all(Scaled& s)
     }
     s.result = s.source.scaled(g.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                    .convertToFormat(QImage::Format_RGB32);
-    if (g.keyed) keep_key_exact(s, 0, g.drawn.height() - 1);
+    if (g.keyed) keep_key_exact(s, 0, g.drawn.height() - 1, s.result.bits());
 }
 
-// Brings `s` up to date with `picture` (the source part in its image).
-void update(Scaled& s, const QImage& image, const QRect& from, bool fresh)
+// Brings source rows [first, last] of `s` up to date with `picture` (the source part in its image); a fresh
+// `s` takes every row.
+void update(Scaled& s, const QImage& image, const QRect& from, bool fresh, int first, int last)
 {
     const int w = from.width(), h = from.height();
     const size_t row_bytes = size_t(w) * sizeof(QRgb);
+    if (fresh) {
+        first = 0;
+        last = h - 1;
+    }
     std::vector<std::pair<int, int>> changed;  // source row ranges
-    for (int y = 0; y < h; ++y) {
+    for (int y = std::max(0, first); y <= std::min(h - 1, last); ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(from.top() + y)) + from.left();
         QRgb* kept = reinterpret_cast<QRgb*>(s.source.scanLine(y));
         if (!fresh && std::memcmp(in, kept, row_bytes) == 0) continue;
@@ -312,6 +339,22 @@ void stretch_halftone(const Target& dt, const QImage& image, const QRect& whole,
             break;
         }
     }
+    // Bilinear scaling paints the pixels whose centres the target covers.
+    QRect painted = drawn;
+    if (g.enlarging)
+        painted = QRect(QPoint(int(std::ceil(target.left() - 0.5)), int(std::ceil(target.top() - 0.5))),
+                        QPoint(int(std::ceil(target.right() - 0.5)) - 1, int(std::ceil(target.bottom() - 0.5)) - 1));
+    const QRegion area = dt.clip.intersected(painted & drawn);
+    if (area.isEmpty()) {
+        if (s) keep(std::move(s));
+        return;
+    }
+    // The source rows the clipped destination rows are made from, with room for either filter's footprint.
+    const QRect box = area.boundingRect().translated(-drawn.topLeft());
+    const double k = g.target.height() / g.picture.height();
+    const int first = int(std::floor((box.top() - g.target.top()) / k)) - 4;
+    const int last = int(std::ceil((box.bottom() + 1 - g.target.top()) / k)) + 4;
+
     const bool fresh = !s;
     if (fresh) {
         s = std::make_unique<Scaled>();
@@ -321,14 +364,7 @@ void stretch_halftone(const Target& dt, const QImage& image, const QRect& whole,
         if (s->source.isNull() || s->result.isNull()) return;
         if (g.keyed) prepare_key_tables(*s);
     }
-    update(*s, image, from, fresh);
-
-    // Bilinear scaling paints the pixels whose centres the target covers.
-    QRect painted = drawn;
-    if (g.enlarging)
-        painted = QRect(QPoint(int(std::ceil(target.left() - 0.5)), int(std::ceil(target.top() - 0.5))),
-                        QPoint(int(std::ceil(target.right() - 0.5)) - 1, int(std::ceil(target.bottom() - 0.5)) - 1));
-    QRegion area = dt.clip.intersected(painted & drawn);
+    update(*s, image, from, fresh, first, last);
     copy_out(dt, s->result, drawn.topLeft(), area);
     if (qint64(g.drawn.width()) * g.drawn.height() >= kMinKeptPixels) keep(std::move(s));
 }

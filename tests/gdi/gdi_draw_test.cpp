@@ -383,4 +383,58 @@ TEST(GdiBlit, HalftoneOfAnEditedPictureEqualsAFreshStretch)
     }
 }
 
+// A stretch looks only at the source rows that reach its clip: pixels drawn inside the clip are those of a
+// fresh whole stretch however the rows outside it changed, and GetClipBox gives the clip's bounds.
+TEST(GdiBlit, ClippedHalftoneDrawsWhatAFreshStretchDrawsThere)
+{
+    constexpr int W = 240, H = 160, DW = 360, DH = 240;
+    class ClippedSurface : public KeyedSurface {
+    public:
+        ClippedSurface() : KeyedSurface(DW, DH, kBlue) {}
+        std::optional<QRegion> clip() const override { return region; }
+        QRegion region{0, 0, DW, DH};
+    };
+    MemDc picture(W, H, RGB(200, 60, 0));
+    auto fill = [&](int l, int t, int r, int b, COLORREF c) {
+        HBRUSH br = CreateSolidBrush(c);
+        RECT rc{l, t, r, b};
+        FillRect(picture.dc(), &rc, br);
+        DeleteObject(br);
+    };
+    for (int i = 0; i < 12; ++i) fill(10 + i * 18, 20, 24 + i * 18, 34, kBlue);
+    auto stretch = [&](winport::gdi::Surface& into, RECT* box = nullptr) {
+        HDC dc = winport::gdi::create_dc(std::shared_ptr<winport::gdi::Surface>(&into, [](auto*) {}));
+        if (box) {
+            EXPECT_NE(GetClipBox(dc, box), NULLREGION);
+        }
+        SetStretchBltMode(dc, HALFTONE);
+        EXPECT_TRUE(StretchBlt(dc, 0, 0, DW, DH, picture.dc(), 0, 0, W, H, SRCCOPY));
+        DeleteDC(dc);
+    };
+    winport::gdi::drop_stretch_cache();
+    ClippedSurface shown;
+    stretch(shown);  // no clip yet: the whole picture
+    // Rows far from the clip change and stay out of it; rows inside it change too.
+    fill(0, 100, W, 120, RGB(10, 200, 10));
+    fill(40, 20, 60, 34, RGB(0, 0, 90));
+    shown.region = QRegion(QRect(30, 20, 90, 40));
+    RECT box{};
+    stretch(shown, &box);
+    EXPECT_EQ(box.left, 30);
+    EXPECT_EQ(box.top, 20);
+    EXPECT_EQ(box.right, 120);
+    EXPECT_EQ(box.bottom, 60);
+    KeyedSurface fresh(DW, DH, kBlue);
+    winport::gdi::drop_stretch_cache();
+    stretch(fresh);
+    int wrong = 0;
+    for (int y = 20; y < 60; ++y)
+        for (int x = 30; x < 120; ++x) wrong += shown.pixels.pixel(x, y) != fresh.pixels.pixel(x, y);
+    EXPECT_EQ(wrong, 0);
+    // The rows left out earlier are brought up to date once the clip reaches them.
+    shown.region = QRegion(QRect(0, 0, DW, DH));
+    stretch(shown);
+    EXPECT_TRUE(shown.pixels == fresh.pixels);
+}
+
 }  // namespace

@@ -82,6 +82,29 @@ TEST_F(ResourceModule, BitmapOutlivesTheModule)
     DeleteObject(bmp);
 }
 
+// Pictures are decoded on first use, once for every bitmap of the same blob, and a drawn-on copy is its own.
+TEST_F(ResourceModule, SharedPicturesDecodeOnceAndCopyOnWrite)
+{
+    HBITMAP a = LoadBitmapW(module_, MAKEINTRESOURCEW(101));
+    HBITMAP b = LoadBitmapW(module_, MAKEINTRESOURCEW(102));
+    HBITMAP c = LoadBitmapW(module_, MAKEINTRESOURCEW(101));
+    ASSERT_TRUE(a && b && c);
+    const QImage* ia = winport::gdi::bitmap_image(a);
+    const QImage* ib = winport::gdi::bitmap_image(b);
+    ASSERT_TRUE(ia && ib);
+    EXPECT_EQ(ia->constBits(), ib->constBits());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, c);
+    EXPECT_EQ(GetPixel(dc, 3, 2), RGB(18, 16, 77));
+    SetPixel(dc, 3, 2, RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(dc, 3, 2), RGB(1, 2, 3));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(qRed(ia->pixel(3, 2)), 18);
+    EXPECT_EQ(qRed(ib->pixel(3, 2)), 18);
+    for (HBITMAP h : {a, b, c}) DeleteObject(h);
+}
+
 TEST(ResourceDirectory, DamagedTablesFailCleanly)
 {
     static const unsigned char kFourPixels[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0};
@@ -90,6 +113,7 @@ TEST(ResourceDirectory, DamagedTablesFailCleanly)
         {WINPORT_RES_RAW, 16, kFourPixels},
         {WINPORT_RES_ZLIB, 8, kNotZlib},
         {7, 16, kFourPixels},  // unknown encoding
+        {WINPORT_RES_DEFLATE, 8, kNotZlib},
     };
     const winport_res_bitmap bitmaps[] = {
         {1, 2, 2, 0},          // good
@@ -98,8 +122,9 @@ TEST(ResourceDirectory, DamagedTablesFailCleanly)
         {4, 2, 2, 9},          // no such blob
         {5, 2, 2, 2},          // unknown encoding
         {6, 0x10000, 0x10000, 0},  // absurd size
+        {7, 2, 2, 3},          // broken DEFLATE stream (not in a module, so decoded at once)
     };
-    const winport_resource_directory good = {WINPORT_RES_MAGIC, WINPORT_RES_VERSION, 6, bitmaps, 3, blobs};
+    const winport_resource_directory good = {WINPORT_RES_MAGIC, WINPORT_RES_VERSION, 7, bitmaps, 4, blobs};
     struct Case {
         const char* name;
         const winport_resource_directory* dir;
@@ -117,6 +142,7 @@ TEST(ResourceDirectory, DamagedTablesFailCleanly)
         {"blob index out of range", &good, 4, ERROR_INVALID_DATA},
         {"unknown encoding", &good, 5, ERROR_INVALID_DATA},
         {"absurd size", &good, 6, ERROR_INVALID_DATA},
+        {"broken deflate", &good, 7, ERROR_INVALID_DATA},
         {"missing id", &good, 77, ERROR_RESOURCE_NAME_NOT_FOUND},
         {"not a directory", &bad_magic, 1, ERROR_RESOURCE_DATA_NOT_FOUND},
         {"unknown version", &newer, 1, ERROR_RESOURCE_DATA_NOT_FOUND},

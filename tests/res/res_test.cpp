@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <winport_res.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,12 @@ protected:
             uLongf got = uLongf(raw.size());
             if (blob.encoding == WINPORT_RES_ZLIB) {
                 if (uncompress(raw.data(), &got, blob.data, blob.size) != Z_OK || got != raw.size()) return out;
+            } else if (blob.encoding == WINPORT_RES_DEFLATE) {
+                libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+                const bool ok = d && libdeflate_deflate_decompress(d, blob.data, blob.size, raw.data(), raw.size(),
+                                                                   nullptr) == LIBDEFLATE_SUCCESS;
+                if (d) libdeflate_free_decompressor(d);
+                if (!ok) return out;
             } else if (blob.size == raw.size()) {
                 std::copy(blob.data, blob.data + blob.size, raw.begin());
             } else {
