@@ -810,7 +810,8 @@ TEST_F(Commands, HelpOpensTheFileBesideTheProgram)
     EXPECT_TRUE(driver::message_boxes().empty());
 }
 
-// A key cell opens nothing yet, and the backlight button nothing; the firmware dialog opens and closes.
+// A key cell, the backlight button and the firmware button each open their dialog above the window; Esc closes
+// it and nothing is marked changed.
 TEST_F(Commands, KeyCellsBacklightAndFirmware)
 {
     run({act([](CQL60Dlg& dlg) {
@@ -820,9 +821,12 @@ TEST_F(Commands, KeyCellsBacklightAndFirmware)
              driver::click(dlg.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
          }),
          act([](CQL60Dlg& dlg) {
-             EXPECT_EQ(theModel.m_configDirty, 0);
-             EXPECT_EQ(driver::visible_windows(), std::vector<HWND>({dlg.m_hWnd}));
+             EXPECT_FALSE(dlg.IsWindowEnabled());
+             EXPECT_EQ(driver::visible_windows().size(), 2u);
+             driver::key(VK_ESCAPE);
          }),
+         settled(),
+         act([](CQL60Dlg&) { EXPECT_EQ(theModel.m_configDirty, 0); }),
          // The backlight panel opens above the window; Esc closes it.
          click(94),
          act([](CQL60Dlg& dlg) {
