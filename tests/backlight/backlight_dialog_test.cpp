@@ -549,6 +549,34 @@ TEST_F(Backlight, ColoursThroughTheColourDialogAndTheWaysOut)
     }
 }
 
+// A key's colour dialog opens on that key's colour; the one for all keys on black.
+TEST_F(Backlight, ColourDialogOpensOnTheKeysColour)
+{
+    prepare(11);
+    CQL60DialogBkLightSettings dlg;
+    const Colors r = rainbow();
+    run(dlg, {act([] { driver::answer_color_dialog(kPicked); }), click_cell(dlg, key_cell(7)),
+              act([&] {
+                  ASSERT_EQ(driver::color_dialogs().size(), 1u);
+                  EXPECT_EQ(driver::color_dialogs()[0].initial, RGB(r[7][0], r[7][1], r[7][2]));
+                  driver::answer_color_dialog(RGB(9, 9, 9));
+              }),
+              click_cell(dlg, key_cell(7)),
+              act([&] {
+                  ASSERT_EQ(driver::color_dialogs().size(), 2u);
+                  // The colour picked a moment ago, not the model's.
+                  EXPECT_EQ(driver::color_dialogs()[1].initial, kPicked);
+                  driver::answer_color_dialog(kPicked);
+              }),
+              click_button(dlg, kBacklightSetAll),
+              act([] {
+                  ASSERT_EQ(driver::color_dialogs().size(), 3u);
+                  EXPECT_EQ(driver::color_dialogs()[2].initial, RGB(0, 0, 0));
+              }),
+              press(VK_ESCAPE)});
+    release_app();
+}
+
 TEST_F(Backlight, MultiKeyDialogShowsThePanelsColoursAndTheMarkedLook)
 {
     prepare(21);
