@@ -55,12 +55,29 @@ void ensure_application()
         static int argc = 1;
         static char* argv[] = {program_invocation_short_name, nullptr};
         g_app = new QApplication(argc, argv);
-        // Gone before Qt's own globals are torn down at exit.
+        defer_application_teardown();
+    });
+}
+
+void defer_application_teardown()
+{
+    // For programs that never reach the end of WinMain (test binaries). Exit handlers and static destructors
+    // run in reverse order: registered again after Qt made globals of its own (icons, dialogs), the deletion
+    // runs while those still exist.
+    if (g_app)
         std::atexit([] {
             delete g_app;
             g_app = nullptr;
         });
-    });
+}
+
+void destroy_application()
+{
+    if (!g_app) return;
+    // Widgets whose deletion was deferred go before the application that owns their event queue.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete g_app;
+    g_app = nullptr;
 }
 
 void set_screen_size_source(ScreenSizeSource source) { g_screen_size.store(source); }
