@@ -112,6 +112,7 @@ void CQL60Dlg::CycleLanguage()
         language = "zh-CN";
     else
         language = "en-US";
+    ApplySystemDialogLanguage(language);
     Invalidate(FALSE);
 }
 
