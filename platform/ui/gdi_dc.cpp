@@ -2,6 +2,8 @@
 #include "gdi_private.h"
 
 #include <QApplication>
+#include <QInputDevice>
+#include <QPointingDevice>
 #include <QScreen>
 
 #include <atomic>
@@ -55,6 +57,9 @@ void ensure_application()
         static int argc = 1;
         static char* argv[] = {program_invocation_short_name, nullptr};
         g_app = new QApplication(argc, argv);
+        // Qt makes its input device list on first input; made now, it outlives the application's deletion.
+        QPointingDevice::primaryPointingDevice();
+        QInputDevice::primaryKeyboard();
         defer_application_teardown();
     });
 }

@@ -64,7 +64,7 @@ void drop_stretch_cache();
 HBITMAP load_bitmap_from(const winport_resource_directory* directory, UINT id);
 
 // The font a DC call would draw `text` with: the face chosen for that text (one face per text: Hangul →
-// NanumGothic, CJK → WenQuanYi Micro Hei, else the plain sans, unless the LOGFONT names an installed
+// NanumBarunGothic, CJK → WenQuanYi Micro Hei, else Liberation Sans, unless the LOGFONT names an installed
 // face), pixel size, weight, italic, underline. An empty text gives the face for Latin text.
 QFont font_for_text(HFONT font, const QString& text);
 
