@@ -12,7 +12,7 @@ work=$(mktemp -d)
 export QT_QPA_PLATFORM=xcb WINPORT_HID_SIM_DIR=$work/sim HOME=$work/home XDG_RUNTIME_DIR=$work/run
 mkdir -p "$WINPORT_HID_SIM_DIR" "$HOME/Documents" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-failures=0 passes=0 sim="" app="" wm=""
+failures=0 passes=0 sim="" app="" wm="" case_error=""
 
 cleanup() {
   [[ -n $app ]] && kill -KILL "$app" 2>/dev/null
@@ -115,14 +115,15 @@ finish() {  # case name
     status=$?
   fi
   app=""
-  if [[ $status == 0 ]] && ! grep -qE 'AddressSanitizer|LeakSanitizer|runtime error|Segmentation' "$work/app.log"; then
+  if [[ $status == 0 && -z $case_error ]] && ! grep -qE 'AddressSanitizer|LeakSanitizer|runtime error|Segmentation' "$work/app.log"; then
     echo "PASS $1"
     passes=$((passes + 1))
   else
-    echo "FAIL $1: status $status"
+    echo "FAIL $1: status $status $case_error"
     sed 's/^/    /' "$work/app.log" | head -n 40
     failures=$((failures + 1))
   fi
+  case_error=""
   stop_sim
 }
 
@@ -180,7 +181,34 @@ case_no_pictures() {
   finish "start without TarvikRES.dll"
 }
 
+position() { xdotool getwindowgeometry "$(main_window)" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p'; }
+
+# Quick press and release pairs on the picture's drag area (no delay between them, as a tap gives) move
+# nothing, and the pointer moving after them leaves the window where it was; a held drag does move it.
+case_quick_clicks_move_nothing() {
+  local w before after dragged
+  start_sim && start_app && wait_main && {
+    w=$(main_window)
+    before=$(position)
+    for _ in 1 2 3; do xdotool mousemove --window "$w" 900 225 mousedown 1 mouseup 1; done
+    xdotool mousemove_relative --sync 150 120
+    sleep 0.5
+    after=$(position)
+    xdotool mousemove --window "$w" 900 225 mousedown 1 && sleep 0.3 &&
+      xdotool mousemove_relative --sync 40 30 && sleep 0.3 && xdotool mousemove_relative --sync 20 10 && sleep 0.3 &&
+      xdotool mouseup 1 && sleep 0.5
+    dragged=$(position)
+    xdotool mousemove_relative --sync 100 100
+    sleep 0.5
+    [[ $before == "$after" && $dragged != "$before" && $(position) == "$dragged" ]] ||
+      case_error="(window at $before, after the quick clicks $after, after a drag $dragged, then $(position))"
+    key_to_main Escape
+  }
+  finish "quick clicks move nothing, a drag ends on release"
+}
+
 case_escape
+case_quick_clicks_move_nothing
 case_exit_no
 case_exit_yes_cancel
 case_done_then_escape
