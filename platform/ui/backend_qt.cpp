@@ -680,6 +680,9 @@ void set_owner_link(WinData* d)
     o->widget->winId();
     if (d->widget->windowHandle() && o->widget->windowHandle())
         d->widget->windowHandle()->setTransientParent(o->widget->windowHandle());
+    // Shown while its owner is disabled (a modal dialog): modal for it, so the window manager keeps it above.
+    if (!d->widget->isVisible() && (style_of(owner) & WS_DISABLED) && !driver_active())
+        d->widget->setWindowModality(Qt::WindowModal);
 }
 
 void place_control(WinData* d)
@@ -711,6 +714,8 @@ public:
         if (raw->top) {
             auto* tw = new TopWidget(hwnd, top_flags(cs.dwExStyle));
             tw->setGeometry(raw->rect);
+            // The window's text is its title for the window manager (WM_NAME, _NET_WM_NAME).
+            if (cs.lpszName) tw->setWindowTitle(to_qstring(cs.lpszName));
             raw->widget = tw;
             resize_backing(raw);
         } else if (!message_only) {

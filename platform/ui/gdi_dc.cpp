@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <string.h>
+#include <unistd.h>
+
 namespace winport::gdi {
 
 namespace {
@@ -54,8 +57,13 @@ void ensure_application()
         if (QCoreApplication::instance()) return;
         // The program scales its windows itself.
         if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        // The program's own file name (not a link's it was started by) names its windows' class and icon.
+        static char exe[4096] = {};
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+        const char* slash = n > 0 ? strrchr(exe, '/') : nullptr;
         static int argc = 1;
-        static char* argv[] = {program_invocation_short_name, nullptr};
+        static char* argv[] = {slash && slash[1] ? const_cast<char*>(slash + 1) : program_invocation_short_name,
+                               nullptr};
         g_app = new QApplication(argc, argv);
         // Qt makes its input device list on first input; made now, it outlives the application's deletion.
         QPointingDevice::primaryPointingDevice();
