@@ -207,7 +207,16 @@ case_quick_clicks_move_nothing() {
   finish "quick clicks move nothing, a drag ends on release"
 }
 
+# Help without a help file beside the program: the user is told, and the program goes on.
+case_help_missing() {
+  start_sim && start_app && wait_main && click_cell 87 && wait_dialog &&
+    { xprop -id "$(xdotool getactivewindow)" WM_NAME | grep -q Tarvik || case_error="(no message about the help file)"; } &&
+    xdotool key Escape && sleep 0.5 && key_to_main Escape
+  finish "help file missing"
+}
+
 case_escape
+case_help_missing
 case_quick_clicks_move_nothing
 case_exit_no
 case_exit_yes_cancel
