@@ -10,7 +10,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStandardPaths>
 #include <QTranslator>
 
@@ -116,8 +115,7 @@ using namespace winport::ui;
 
 LANGID WINAPI SetThreadUILanguage(LANGID language)
 {
-    const LANGID previous = g_ui_language.exchange(language);
-    (void)previous;
+    g_ui_language.store(language);
     if (!is_gui_thread() || !QCoreApplication::instance()) return language;
     // Qt's own texts (standard buttons, file dialogs) from Debian's Qt translations of that language.
     QLocale locale = locale_of(language);
