@@ -281,7 +281,7 @@ void CQL60DialogFirmwareUpdate::OnPaint()
     // Labels at screen resolution, after the stretch.
     for (const CSkinCell& c : m_cells) {
         if (!c.inUse() || !c.m_isLabel) continue;
-        CFont* font = SkinFont(c.m_fontSize);
+        CFont* font = SkinFont(SkinCaptionFontSize(dc, c.caption(language()), c.m_rect, DT_CENTER, c.m_fontSize));
         CFont* oldFont = font ? dc.SelectObject(font) : nullptr;
         dc.SetTextColor(kLabelColor);
         dc.SetBkMode(TRANSPARENT);

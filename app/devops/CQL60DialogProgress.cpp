@@ -186,7 +186,7 @@ void CQL60DialogProgress::OnPaint()
             memory.BitBlt(a.left, a.top, a.Width(), a.Height(), &picture, a.left, a.top, SRCCOPY);
             continue;
         }
-        CFont* font = SkinFont(c.m_fontSize);
+        CFont* font = SkinFont(SkinCaptionFontSize(memory, c.caption(language()), c.m_rect, DT_CENTER, c.m_fontSize));
         CFont* oldFont = font ? memory.SelectObject(font) : nullptr;
         memory.SetTextColor(kTextColor);
         memory.SetBkMode(TRANSPARENT);

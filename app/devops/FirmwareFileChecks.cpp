@@ -41,7 +41,12 @@ void CQL60DialogFirmwareUpdate::OnOpenFile()
     const FirmwareModelRow* row = findFirmwareModel(theModel.m_deviceType);
     if (firmwareTitleMatches(row, title)) {
         m_filePath = dialog.GetPathName();
-        if (m_pathEdit.m_hWnd) m_pathEdit.SetWindowText(m_filePath);
+        if (m_pathEdit.m_hWnd) {
+            m_pathEdit.SetWindowText(m_filePath);
+            // The caret at the end: a long path shows the file's name, not the start of its folders.
+            const int end = m_filePath.GetLength();
+            m_pathEdit.SetSel(end, end);
+        }
         m_ready = 1;
         return;
     }

@@ -54,6 +54,14 @@ int DetectDeviceTypeWithRetries(const std::function<int()>& detect, const std::f
     return type;
 }
 
+void ApplySystemDialogLanguage(const std::string& language)
+{
+    LANGID id = MAKELANGID(LANG_KOREAN, SUBLANG_KOREAN);
+    if (language == "zh-CN") id = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+    if (language == "en-US") id = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    ::SetThreadUILanguage(id);
+}
+
 BEGIN_MESSAGE_MAP(CQL60App, CWinApp)
     ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
@@ -79,6 +87,7 @@ BOOL CQL60App::InitInstance()
     AfxEnableControlContainer();
     auto shellManager = std::make_unique<CShellManager>();
     SetRegistryKey(u"Tarvik");
+    ApplySystemDialogLanguage(theModel.m_language);
 
     // The device type is found once, here, and stays for the whole run.
     auto detect = m_detectDeviceType ? m_detectDeviceType : [] { return theModel.m_hwi.DetectDeviceType(); };

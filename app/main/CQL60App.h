@@ -16,6 +16,10 @@ constexpr int kDetectRetries = 11;
 constexpr DWORD kDetectRetryWaitMs = 1000;
 int DetectDeviceTypeWithRetries(const std::function<int()>& detect, const std::function<void(DWORD)>& sleep);
 
+// The system's own dialogs (message box buttons, file dialogs) speak the program's language: "zh-CN" Chinese,
+// "en-US" English, anything else Korean.
+void ApplySystemDialogLanguage(const std::string& language);
+
 class CQL60App : public CWinApp {
 public:
     CQL60App();

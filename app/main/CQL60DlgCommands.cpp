@@ -114,6 +114,7 @@ void CQL60Dlg::CycleLanguage()
         language = "zh-CN";
     else
         language = "en-US";
+    ApplySystemDialogLanguage(language);
     Invalidate(FALSE);
 }
 

@@ -67,6 +67,21 @@ CFont* SkinFont(int index)
     return &g_fonts[index];
 }
 
+int SkinCaptionFontSize(CDC& dc, const CString& text, const CRect& cell, UINT format, int size)
+{
+    size = std::max(1, std::min(size, kFontCount - 1));
+    for (; size > 1; --size) {
+        CFont* font = SkinFont(size);
+        if (!font) break;
+        CFont* old = dc.SelectObject(font);
+        CRect need(0, 0, cell.Width(), 0);
+        dc.DrawText(text, &need, format | DT_CALCRECT);
+        if (old) dc.SelectObject(old);
+        if (need.Width() <= cell.Width() && need.Height() <= cell.Height()) break;
+    }
+    return size;
+}
+
 void SkinSetEditBrush(HBRUSH brush) { g_editBrush = brush; }
 HBRUSH SkinEditBrush() { return g_editBrush; }
 
@@ -201,11 +216,11 @@ void SkinPaint(CDC& dc, CSkinCell* cells, int count, const SkinPictureSet& pictu
         if (!(c.m_textFormat & DT_NOCLIP) && !meets.IntersectRect(&c.m_rect, &box)) continue;
         CString text = c.caption(language);
         if (text.IsEmpty()) continue;
-        CFont* font = SkinFont(c.m_fontSize);
+        CRect r = c.m_rect;
+        CFont* font = SkinFont(SkinCaptionFontSize(dc, text, r, c.m_textFormat, c.m_fontSize));
         CFont* oldFont = font ? dc.SelectObject(font) : nullptr;
         dc.SetTextColor(c.m_selected ? c.m_selectedTextColor : c.m_textColor);
         dc.SetBkMode(TRANSPARENT);
-        CRect r = c.m_rect;
         dc.DrawText(text, &r, c.m_textFormat);
         if (oldFont) dc.SelectObject(oldFont);
     }

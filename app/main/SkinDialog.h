@@ -24,6 +24,10 @@ CFont* SkinFont(int index);
 void SkinSetEditBrush(HBRUSH brush);
 HBRUSH SkinEditBrush();
 
+// The font size a caption is drawn in: the asked size where the text fits the cell (DrawText with the
+// format, measured with DT_CALCRECT), else the largest smaller size that fits (1 when none does).
+int SkinCaptionFontSize(CDC& dc, const CString& text, const CRect& cell, UINT format, int size);
+
 // r = screenHeight / 1080: 1.0 below 1, else the first of 1.5, 2.0, ..., 5.0 not below r, r itself above 5.
 float SkinScaleFactor(int screenHeight);
 

@@ -29,3 +29,13 @@ int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcL
 UINT WINAPI GetACP();
 UINT WINAPI GetOEMCP();
 BOOL WINAPI IsValidCodePage(UINT codePage);
+
+// The user-interface language of the thread: the language the system's own dialogs speak (buttons of
+// message boxes, file dialogs). Linux: the Qt translations of that language for the whole GUI.
+typedef WORD LANGID;
+#define LANG_CHINESE 0x04
+#define LANG_KOREAN 0x12
+#define SUBLANG_KOREAN 0x01
+#define SUBLANG_CHINESE_SIMPLIFIED 0x02
+LANGID WINAPI SetThreadUILanguage(LANGID language);
+LANGID WINAPI GetThreadUILanguage();

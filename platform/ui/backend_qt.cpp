@@ -500,6 +500,30 @@ xcb_connection_t* xcb_conn()
     return g_xcb.conn;
 }
 
+// Whether the X server still holds the left button down; true where that cannot be asked (no X11).
+bool left_button_down_on_server()
+{
+    xcb_connection_t* c = xcb_conn();
+    void* lib = c ? dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD) : nullptr;
+    if (!lib) return true;
+    auto query = reinterpret_cast<xcb_query_pointer_cookie_t (*)(xcb_connection_t*, xcb_window_t)>(
+        dlsym(lib, "xcb_query_pointer"));
+    auto reply = reinterpret_cast<xcb_query_pointer_reply_t* (*)(xcb_connection_t*, xcb_query_pointer_cookie_t,
+                                                                 xcb_generic_error_t**)>(
+        dlsym(lib, "xcb_query_pointer_reply"));
+    auto setup = reinterpret_cast<const xcb_setup_t* (*)(xcb_connection_t*)>(dlsym(lib, "xcb_get_setup"));
+    auto roots = reinterpret_cast<xcb_screen_iterator_t (*)(const xcb_setup_t*)>(dlsym(lib, "xcb_setup_roots_iterator"));
+    dlclose(lib);
+    if (!query || !reply || !setup || !roots) return true;
+    xcb_screen_iterator_t screen = roots(setup(c));
+    if (!screen.data) return true;
+    xcb_query_pointer_reply_t* r = reply(c, query(c, screen.data->root), nullptr);
+    if (!r) return true;
+    const bool down = r->mask & XCB_BUTTON_MASK_1;
+    std::free(r);
+    return down;
+}
+
 void sync_keyboard_grab()
 {
     bool want = winport::keyboard_hook_installed();
@@ -680,6 +704,9 @@ void set_owner_link(WinData* d)
     o->widget->winId();
     if (d->widget->windowHandle() && o->widget->windowHandle())
         d->widget->windowHandle()->setTransientParent(o->widget->windowHandle());
+    // Shown while its owner is disabled (a modal dialog): modal for it, so the window manager keeps it above.
+    if (!d->widget->isVisible() && (style_of(owner) & WS_DISABLED) && !driver_active())
+        d->widget->setWindowModality(Qt::WindowModal);
 }
 
 void place_control(WinData* d)
@@ -711,6 +738,8 @@ public:
         if (raw->top) {
             auto* tw = new TopWidget(hwnd, top_flags(cs.dwExStyle));
             tw->setGeometry(raw->rect);
+            // The window's text is its title for the window manager (WM_NAME, _NET_WM_NAME).
+            if (cs.lpszName) tw->setWindowTitle(to_qstring(cs.lpszName));
             raw->widget = tw;
             resize_backing(raw);
         } else if (!message_only) {
@@ -839,7 +868,12 @@ public:
 private:
     void start_tracking(WinData* d, int hit)
     {
+        // A press and its release can both be taken in before the press is handled (a tap, synthetic
+        // input): a move started then would never see its end and follow the pointer. Windows ends the
+        // move loop at once when the button is already up; so does this.
+        if (!(g_buttons & MK_LBUTTON)) return;
         if (d->widget && d->widget->windowHandle() && !driver_active()) {
+            if (!left_button_down_on_server()) return;
             QWindow* win = d->widget->windowHandle();
             bool ok = hit == HTCAPTION ? win->startSystemMove()
                                        : win->startSystemResize(hit == HTRIGHT    ? Qt::RightEdge
@@ -966,6 +1000,7 @@ void ensure_gui_thread()
         static GrabFilter grab_filter;
         qApp->installNativeEventFilter(&grab_filter);
         qApp->setQuitOnLastWindowClosed(false);
+        apply_desktop_settings();
         register_builtin_classes();
         if (const char* fd = std::getenv("WINPORT_READY_FD")) {
             g_ready_fd = std::atoi(fd);
@@ -978,12 +1013,36 @@ void ensure_gui_thread()
                 g_ready_fd = -1;
             });
         }
+        gdi::defer_application_teardown();
     });
     if (is_gui_thread() && !g_waiter) {
         g_waiter = new QtWaiter;
         g_waiter->dispatcher_ = QAbstractEventDispatcher::instance();
         winport::set_thread_waiter(g_waiter);
     }
+}
+
+void shutdown_gui()
+{
+    if (!is_gui_thread()) return;
+    release_tray_icons();
+    release_desktop_settings();
+    {
+        // Windows still registered keep their handles; only their Qt side goes (a child's widget with its
+        // top-level's).
+        std::lock_guard<std::recursive_mutex> g(g_mu);
+        std::vector<QWidget*> tops;
+        for (auto& [h, d] : g_windows) {
+            if (d->top && d->gui && d->widget) tops.push_back(d->widget);
+            d->widget = nullptr;
+            d->gui = false;
+        }
+        for (QWidget* w : tops) delete w;
+    }
+    winport::set_thread_waiter(nullptr);
+    if (g_waiter) g_waiter->dispatcher_ = nullptr;
+    g_gui_thread = nullptr;
+    gdi::destroy_application();
 }
 
 QSize screen_size()

@@ -2,12 +2,17 @@
 #include "gdi_private.h"
 
 #include <QApplication>
+#include <QInputDevice>
+#include <QPointingDevice>
 #include <QScreen>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+
+#include <string.h>
+#include <unistd.h>
 
 namespace winport::gdi {
 
@@ -52,15 +57,40 @@ void ensure_application()
         if (QCoreApplication::instance()) return;
         // The program scales its windows itself.
         if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        // The program's own file name (not a link's it was started by) names its windows' class and icon.
+        static char exe[4096] = {};
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+        const char* slash = n > 0 ? strrchr(exe, '/') : nullptr;
         static int argc = 1;
-        static char* argv[] = {program_invocation_short_name, nullptr};
+        static char* argv[] = {slash && slash[1] ? const_cast<char*>(slash + 1) : program_invocation_short_name,
+                               nullptr};
         g_app = new QApplication(argc, argv);
-        // Gone before Qt's own globals are torn down at exit.
+        // Qt makes its input device list on first input; made now, it outlives the application's deletion.
+        QPointingDevice::primaryPointingDevice();
+        QInputDevice::primaryKeyboard();
+        defer_application_teardown();
+    });
+}
+
+void defer_application_teardown()
+{
+    // For programs that never reach the end of WinMain (test binaries). Exit handlers and static destructors
+    // run in reverse order: registered again after Qt made globals of its own (icons, dialogs), the deletion
+    // runs while those still exist.
+    if (g_app)
         std::atexit([] {
             delete g_app;
             g_app = nullptr;
         });
-    });
+}
+
+void destroy_application()
+{
+    if (!g_app) return;
+    // Widgets whose deletion was deferred go before the application that owns their event queue.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete g_app;
+    g_app = nullptr;
 }
 
 void set_screen_size_source(ScreenSizeSource source) { g_screen_size.store(source); }

@@ -19,6 +19,10 @@ namespace winport::gdi {
 // Creates the process's QApplication (on first call; call it from the GUI thread) so that fonts and widgets
 // work. Every part of winport-ui that needs Qt's application object goes through here.
 void ensure_application();
+// Deletes the QApplication that ensure_application created (the end of WinMain); nothing Qt works after it.
+void destroy_application();
+// Moves the QApplication's deletion at exit after everything Qt has made so far (see gdi_dc.cpp).
+void defer_application_teardown();
 
 // Where a device context draws. A DC always draws into an image (a bitmap, or a window's backing image), so
 // that reads (GetPixel, BitBlt from a window DC) see what was drawn.
@@ -60,7 +64,7 @@ void drop_stretch_cache();
 HBITMAP load_bitmap_from(const winport_resource_directory* directory, UINT id);
 
 // The font a DC call would draw `text` with: the face chosen for that text (one face per text: Hangul →
-// NanumGothic, CJK → WenQuanYi Micro Hei, else the plain sans, unless the LOGFONT names an installed
+// NanumBarunGothic, CJK → WenQuanYi Micro Hei, else Liberation Sans, unless the LOGFONT names an installed
 // face), pixel size, weight, italic, underline. An empty text gives the face for Latin text.
 QFont font_for_text(HFONT font, const QString& text);
 

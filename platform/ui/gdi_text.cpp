@@ -1,8 +1,9 @@
 // Fonts and text: CreateFontW, DrawTextW, TextOutW, ExtTextOutW, text extents and metrics.
 //
 // A font's face is chosen per text, so that one text (and so one line) is drawn in one face: Hangul in
-// NanumGothic, other CJK text in WenQuanYi Micro Hei, the rest in a plain sans (or the LOGFONT's face when it
-// is installed). Height follows Windows: negative = character (em) height in pixels, positive = cell height.
+// NanumBarunGothic, other CJK text in WenQuanYi Micro Hei, the rest in Liberation Sans (or the LOGFONT's face
+// when it is installed). The narrower faces of their families (Liberation Sans has the widths of Windows'
+// Arial): the captions were laid out for Windows' fonts and must not be cut. Height follows Windows: negative = character (em) height in pixels, positive = cell height.
 #include "gdi_private.h"
 
 #include <QFontDatabase>
@@ -44,13 +45,13 @@ QString face_of(const LOGFONTW& lf)
 
 QString family_for(const LOGFONTW& lf, TextKind kind)
 {
-    if (kind == kHangul) return QStringLiteral("NanumGothic");
+    if (kind == kHangul) return QStringLiteral("NanumBarunGothic");
     if (kind == kCjk) return QStringLiteral("WenQuanYi Micro Hei");
     QString face = face_of(lf);
     if (!face.isEmpty() && QFontDatabase::hasFamily(face)) return face;
     if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
         return QStringLiteral("DejaVu Sans Mono");
-    return QStringLiteral("DejaVu Sans");
+    return QStringLiteral("Liberation Sans");
 }
 
 QFont make_qfont(const LOGFONTW& lf, TextKind kind)

@@ -334,6 +334,7 @@ int AfxWinMain()
     if (!app) return -1;
     winport::ui::ensure_gui_thread();
     if (!app->m_hInstance) app->m_hInstance = ::GetModuleHandleW(nullptr);
-    if (!app->InitInstance()) return app->ExitInstance();
-    return app->Run();
+    const int code = app->InitInstance() ? app->Run() : app->ExitInstance();
+    winport::ui::shutdown_gui();
+    return code;
 }

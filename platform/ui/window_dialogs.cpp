@@ -9,15 +9,17 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
-#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QToolTip>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <map>
@@ -47,6 +49,17 @@ private:
     HWND owner_;
 };
 
+// The Qt window of the top-level window that opens a box, for the window manager's transient-for.
+void set_transient_for(QWidget* dialog, HWND owner)
+{
+    QWidget* parent = owner ? window_widget(GetAncestor(owner, GA_ROOT)) : nullptr;
+    if (!parent) return;
+    dialog->winId();
+    parent->winId();
+    if (dialog->windowHandle() && parent->windowHandle())
+        dialog->windowHandle()->setTransientParent(parent->windowHandle());
+}
+
 // Runs a Qt dialog without Qt's own nested loop; false when a WM_QUIT ended it.
 bool run_qt_dialog(QDialog* dlg)
 {
@@ -59,6 +72,7 @@ bool run_qt_dialog(QDialog* dlg)
     dlg->open();
     bool ok = run_modal_loop([&finished] { return finished; });
     if (!ok) dlg->reject();
+    winport::gdi::defer_application_teardown();
     return ok;
 }
 
@@ -98,6 +112,7 @@ int qt_message_box(HWND owner, const std::u16string& text, const std::u16string&
     box.setStandardButtons(set);
     size_t def = (type & MB_DEFMASK) >> 8;
     if (def < buttons.size()) box.setDefaultButton(buttons[def].qt);
+    set_transient_for(&box, owner);
     OwnerDisabler disable(owner);
     if (!run_qt_dialog(&box)) return 0;
     QAbstractButton* clicked = box.clickedButton();
@@ -109,7 +124,8 @@ int qt_message_box(HWND owner, const std::u16string& text, const std::u16string&
     return buttons.size() == 1 ? buttons[0].id : IDCANCEL;
 }
 
-// "pro(*.pro)|*.pro|All Files(*.*)|*.*||" → "pro(*.pro) (*.pro);;All Files(*.*) (*)"
+// "pro(*.pro)|*.pro|All Files(*.*)|*.*||" → "pro (*.pro);;All Files (*)": Windows shows the description,
+// Qt adds the patterns itself, so the description's own "(...)" goes.
 QString qt_filter(const std::u16string& filter)
 {
     QStringList parts = to_qstring(filter).split(QLatin1Char('|'));
@@ -119,10 +135,14 @@ QString qt_filter(const std::u16string& filter)
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         patterns.replace(QLatin1String("*.*"), QLatin1String("*"));
-        out << parts[i] + QLatin1String(" (") + patterns + QLatin1Char(')');
+        QString label = parts[i].trimmed();
+        if (label.endsWith(QLatin1Char(')')) && label.lastIndexOf(QLatin1Char('(')) > 0)
+            label = label.left(label.lastIndexOf(QLatin1Char('('))).trimmed();
+        out << label + QLatin1String(" (") + patterns + QLatin1Char(')');
     }
     return out.join(QLatin1String(";;"));
 }
+
 
 struct Menu {
     std::vector<MenuItemRecord> items;  // a submenu's item carries the submenu's handle as its id
@@ -180,13 +200,6 @@ struct TrayEntry {
 };
 std::vector<TrayEntry> g_tray;
 
-QIcon program_icon()
-{
-    QPixmap pm(32, 32);
-    pm.fill(QColor(255, 111, 0));
-    return QIcon(pm);
-}
-
 }  // namespace
 
 std::optional<std::u16string> file_dialog(HWND owner, bool open, const std::u16string& filter,
@@ -194,14 +207,16 @@ std::optional<std::u16string> file_dialog(HWND owner, bool open, const std::u16s
 {
     if (driver_active()) return driver_file_dialog(open, filter);
     ensure_gui_thread();
-    QFileDialog dlg(nullptr, QString(), QString(), qt_filter(filter));
+    QFileDialog dlg(nullptr, QString(), file_dialog_folder(), qt_filter(filter));
     dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dlg.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!def_ext.empty()) dlg.setDefaultSuffix(to_qstring(def_ext));
     if (!initial.empty()) dlg.selectFile(to_qstring(initial));
+    set_transient_for(&dlg, owner);
     OwnerDisabler disable(owner);
     if (!run_qt_dialog(&dlg) || dlg.result() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
+    remember_file_dialog_choice(dlg.selectedFiles().front());
     return from_qstring(dlg.selectedFiles().front());
 }
 
@@ -210,6 +225,7 @@ std::optional<COLORREF> color_dialog(HWND owner, COLORREF initial)
     if (driver_active()) return driver_color_dialog(owner, initial);
     ensure_gui_thread();
     QColorDialog dlg(QColor(gdi::to_qrgb(initial)));
+    set_transient_for(&dlg, owner);
     OwnerDisabler disable(owner);
     if (!run_qt_dialog(&dlg) || dlg.result() != QDialog::Accepted) return std::nullopt;
     return gdi::to_colorref(dlg.selectedColor().rgb());
@@ -236,6 +252,11 @@ void show_tooltip(const std::u16string& text, POINT screen, int max_width, COLOR
                                                                 : QColor(gdi::to_qrgb(bk_color)));
     QToolTip::setPalette(pal);
     QToolTip::showText(QPoint(screen.x, screen.y + 20), t);
+}
+
+void release_tray_icons()
+{
+    for (TrayEntry& e : g_tray) e.icon.reset();
 }
 
 std::vector<TrayIconRecord> tray_icons()
@@ -369,11 +390,22 @@ BOOL WINAPI DestroyIcon(HICON) { return TRUE; }
 BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon)
 {
     if (!icon) return FALSE;
-    RECT r{x, y, x + 32, y + 32};
-    HBRUSH b = CreateSolidBrush(RGB(255, 111, 0));
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-    return TRUE;
+    if (!is_gui_thread()) return FALSE;
+    // The program's icon over the DC's background colour (GDI bitmaps have no alpha).
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(winport::gdi::to_qrgb(GetBkColor(dc)));
+    {
+        QPainter p(&picture);
+        p.drawPixmap(0, 0, program_icon().pixmap(32, 32));
+    }
+    HBITMAP bitmap = winport::gdi::create_bitmap(picture);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BOOL ok = BitBlt(dc, x, y, 32, 32, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    return ok;
 }
 
 BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)
@@ -425,7 +457,7 @@ BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)
     }
 }
 
-HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR, int)
+HINSTANCE WINAPI ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR, int)
 {
     std::u16string v = verb ? verb : u"open";
     if (!file) return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(SE_ERR_FNF));
@@ -437,6 +469,16 @@ HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWST
     // Windows paths with backslashes come from the program; the desktop opener wants slashes.
     QString path = to_qstring(file);
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    bool ok = QProcess::startDetached(QStringLiteral("xdg-open"), {path});
-    return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(ok ? 42 : SE_ERR_NOASSOC));
+    ensure_gui_thread();
+    const bool exists = QFileInfo::exists(path);
+    // The desktop's opener (xdg-open on X11); the shell tells the user when it cannot open, as Windows' does.
+    const bool ok = exists && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!ok) {
+        QString text = exists ? QStringLiteral("No program is set up to open \"%1\".")
+                              : QStringLiteral("\"%1\" could not be found.");
+        std::u16string message = from_qstring(text.arg(QDir::toNativeSeparators(path)));
+        std::u16string caption = from_qstring(QCoreApplication::applicationName());
+        MessageBoxW(owner, message.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    }
+    return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(ok ? 42 : exists ? SE_ERR_NOASSOC : SE_ERR_FNF));
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QIcon;
 class QWidget;
 
 namespace winport::ui {
@@ -22,6 +23,24 @@ namespace winport::ui {
 // sleeps in Qt's event dispatcher. Called by everything that needs windows on screen.
 void ensure_gui_thread();
 bool is_gui_thread();
+// The end of WinMain: tray icons, the widgets of windows still there and the Qt application go, on the GUI
+// thread, before static destruction (Qt's globals made by dialogs are gone by atexit time).
+void shutdown_gui();
+// The notification-area icons' Qt objects (the records stay).
+void release_tray_icons();
+
+// The program's icon: the hicolor pictures installed with it (<name>.png, name = the program's in lower
+// case), the desktop theme's, or a drawn mark.
+QIcon program_icon();
+// Where icons are looked for, relative to the program's folder.
+QStringList icon_folders();
+// On the application's creation: window icon, desktop file name, Qt translations of the UI language.
+void apply_desktop_settings();
+void release_desktop_settings();
+// The folder a file dialog starts in: the last chosen file's, else the user's documents folder.
+QString file_dialog_folder();
+void remember_file_dialog_choice(const QString& file);
+void forget_file_dialog_folder();
 
 // Screen size: the real primary screen's, or the driver's setting.
 QSize screen_size();

@@ -506,3 +506,25 @@ TEST_F(FirmwareTest, UnplugAndQuitDuringADownload)
 }
 
 }  // namespace
+
+// A long path shows its end, the file's name: the caret goes to the end of the chosen path.
+TEST_F(FirmwareTest, LongPathShowsTheFileName)
+{
+    StartKeyboard21();
+    std::u16string path = u"/home/user";
+    for (int i = 0; i < 12; ++i) path += u"/downloads-and-more-folders";
+    path += u"/FW8721_V1.3.0_.bin";
+    CQL60DialogFirmwareUpdate dlg;
+    int start = -1, end = -1;
+    std::u16string shown;
+    OpenFile(dlg, path);
+    drv::step([&] {
+        shown = EditText(dlg.m_pathEdit);
+        dlg.m_pathEdit.GetSel(start, end);
+        drv::key(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, path);
+    EXPECT_EQ(start, int(path.size()));
+    EXPECT_EQ(end, int(path.size()));
+}

@@ -85,10 +85,10 @@ TEST(GdiFont, OneFacePerTextByScript)
         const char* family;
     };
     const Case cases[] = {
-        {"latin", u"Counter: 12", "DejaVu Sans"},
-        {"korean with latin and full-width colon", u"Tarvik 설정 프로그램 [Ver. 1.3.0]：", "NanumGothic"},
+        {"latin", u"Counter: 12", "Liberation Sans"},
+        {"korean with latin and full-width colon", u"Tarvik 설정 프로그램 [Ver. 1.3.0]：", "NanumBarunGothic"},
         {"chinese with latin", u"Tarvik 编程软件 [版本 1.3.0]", "WenQuanYi Micro Hei"},
-        {"korean and chinese together", u"기본키 中", "NanumGothic"},
+        {"korean and chinese together", u"기본키 中", "NanumBarunGothic"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,87 @@
+// No caption of any window is cut: every caption of the main window (each family and variant), the
+// progress dialog (each operation) and the firmware dialog, in the three languages, fits its cell in the
+// font it is drawn in, and that font is not much smaller than the one asked for.
+#include "CQL60App.h"
+#include "CQL60DialogFirmwareUpdate.h"
+#include "CQL60DialogProgress.h"
+#include "CQL60Dlg.h"
+#include "DeviceOps.h"
+#include "caption_fit.h"
+#include "main_test_util.h"
+
+#include <gtest/gtest.h>
+#include <winport_driver.h>
+
+#include <string>
+#include <vector>
+
+namespace driver = winport::driver;
+
+namespace {
+
+bool drawsLabel(const CSkinCell& c) { return c.inUse() && c.m_isLabel; }
+UINT cellFormat(const CSkinCell& c) { return c.m_textFormat; }
+UINT centred(const CSkinCell&) { return DT_CENTER; }
+
+class CaptionFit : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        release_app();
+        m_keyboard.reset();
+        driver::clear_records();
+    }
+    void open(int type)
+    {
+        if (!m_keyboard) m_keyboard = start_keyboard(type);
+        prepare_app(type);
+    }
+    std::unique_ptr<kbsim::Keyboard> m_keyboard;
+};
+
+TEST_F(CaptionFit, MainWindowOfEveryFamilyAndVariant)
+{
+    for (int type : {1, 2, 11, 12, 21, 26, 31, 33, 41, 42}) {
+        SCOPED_TRACE("device type " + std::to_string(type));
+        open(type);
+        CQL60Dlg dlg;
+        theApp.m_pMainWnd = &dlg;
+        driver::step([&dlg, type] {
+            const std::string name = "main window, type " + std::to_string(type);
+            ExpectCaptionsFit(name.c_str(), MeasureCaptions(dlg.m_cells, kMainCellCount, drawsLabel, cellFormat));
+            driver::key(VK_ESCAPE);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        theApp.m_pMainWnd = nullptr;
+        release_app();
+        m_keyboard.reset();
+    }
+}
+
+TEST_F(CaptionFit, ProgressDialogOfEveryOperation)
+{
+    open(21);
+    for (int op : {ProgressOp::WriteKeys, ProgressOp::ReadKeysAndLight, ProgressOp::WriteLight,
+                   ProgressOp::ReadPressCounter, ProgressOp::ReadLight}) {
+        SCOPED_TRACE("operation " + std::to_string(op));
+        CQL60DialogProgress dlg;
+        dlg.m_op = op;
+        driver::step([&dlg] {
+            ExpectCaptionsFit("progress", MeasureCaptions(dlg.m_cells, kDevopsCellCount, drawsLabel, centred));
+        });
+        dlg.DoModal();
+    }
+}
+
+TEST_F(CaptionFit, FirmwareDialog)
+{
+    open(21);
+    CQL60DialogFirmwareUpdate dlg;
+    driver::step([&dlg] {
+        ExpectCaptionsFit("firmware", MeasureCaptions(dlg.m_cells, kDevopsCellCount, drawsLabel, centred));
+        driver::key(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+}  // namespace
