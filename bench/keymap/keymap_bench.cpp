@@ -3,15 +3,17 @@
 //  - a click on a key of the main window to the panel's first paint on screen, against a minimal Qt 6 dialog of
 //    the same size that shows the same picture (page 1's base picture, stretched smoothly) when a plain Qt
 //    widget is clicked; the two alternate in one run. Every round starts cold: the layer's stretch cache is
-//    dropped, as when the panel opens for the first time (the warm figure, a second opening of the same
-//    page, is printed beside it);
+//    dropped, as when the panel opens for the first time (a second opening of the same page, warm, is printed
+//    beside it);
 //  - a page switch: from the moment the tab's click is released (after its double-click wait) to the new
 //    page on screen, cycling through all seven pages.
 //
 //     build/bin/keymap_bench [rounds]
 //
-// "On screen" means the GUI thread has handled everything that was ready, Qt's own repaint of the window
-// included (driver::run_until_idle), in both cases.
+// The first paint is the end of the first repaint of the window on screen (Qt's expose or update of its
+// top-level widget, painted and flushed) that shows the finished picture: for the panel, one after which no
+// part of it or its controls is still waiting for WM_PAINT. The figures "to idle" run on until the GUI thread
+// has nothing left to do.
 #include "CQL60App.h"
 #include "CQL60Dlg.h"
 #include "CQL60DialogKeyMapSettings.h"
@@ -27,12 +29,14 @@
 #include <QPainter>
 #include <QPointingDevice>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,8 +46,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
 double median(std::vector<double> v)
 {
     if (v.empty()) return -1;
@@ -51,21 +53,60 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Paint events reaching top-level widgets of a given size (the panel's), counted.
-class PaintCounter : public QObject {
+// Watches the repaints on screen of top-level widgets of one size (the panel's): each expose or update of
+// such a window is delivered here, so that its end (all paint events and the flush) is seen. Counts the
+// repaints and notes the end of the first one after arm() that painted while ready() held.
+class FirstPaintWatch : public QObject {
 public:
     QSize size;
-    int paints = 0;
+    std::function<bool()> ready = [] { return true; };
+    int repaints = 0;
+    bool done = false;
+    Clock::time_point end;
+
+    void arm()
+    {
+        done = false;
+        repaints = 0;
+    }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint && obj->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(obj);
-            if (w->isWindow() && w->size() == size) ++paints;
+        const QEvent::Type t = e->type();
+        if (t != QEvent::Expose && t != QEvent::UpdateRequest && t != QEvent::Paint) return false;
+        if (!watched(obj)) return false;
+        if (t == QEvent::Paint && m_inside) {
+            if (ready()) m_paintedReady = true;
+            return false;
         }
+        m_inside = true;
+        m_paintedReady = t == QEvent::Paint && ready();
+        const bool handled = obj->event(e);
+        m_inside = false;
+        if (m_paintedReady) {
+            ++repaints;
+            if (!done) {
+                done = true;
+                end = Clock::now();
+            }
+        }
+        (void)handled;
+        return true;
+    }
+
+private:
+    bool watched(QObject* obj) const
+    {
+        if (obj->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(obj);
+            return w->isWindow() && w->size() == size;
+        }
+        if (obj->isWindowType()) return static_cast<QWindow*>(obj)->size() == size;
         return false;
     }
+    bool m_inside = false;
+    bool m_paintedReady = false;
 };
 
 // The reference: the least a Qt 6 program does to show the picture in a dialog of that size.
@@ -76,7 +117,6 @@ public:
     {
         resize(size);
     }
-    bool m_painted = false;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -84,7 +124,6 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(rect(), m_picture);
-        m_painted = true;
     }
 
 private:
@@ -111,7 +150,8 @@ private:
 };
 
 struct Figures {
-    std::vector<double> panelCold, panelWarm, qt, pageSwitch;
+    // First paint, and to idle.
+    std::vector<double> panelCold, panelWarm, qt, panelColdIdle, qtIdle, pageSwitch;
     bool ok = true;
     std::string error;
     void fail(const std::string& what)
@@ -127,6 +167,20 @@ HWND panel_window(HWND main)
     for (HWND h : driver::visible_windows())
         if (h != main) return h;
     return nullptr;
+}
+
+// Whether a window and its controls have nothing left to paint.
+bool painted_through(HWND hwnd)
+{
+    if (!hwnd || ::GetUpdateRect(hwnd, nullptr, FALSE)) return false;
+    for (HWND c = ::GetWindow(hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (::IsWindowVisible(c) && !painted_through(c)) return false;
+    return true;
+}
+
+double ms_between(Clock::time_point t0, Clock::time_point t1)
+{
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
 void run(int rounds, Figures& f)
@@ -152,19 +206,19 @@ void run(int rounds, Figures& f)
 
     CQL60Dlg dlg;
     theApp.m_pMainWnd = &dlg;
-    PaintCounter counter;
+    FirstPaintWatch watch;
     std::unique_ptr<Opener> opener;
     CPoint key;
     CSkinCell tabs[kKeyMapCellCount];
 
     driver::step([&] {
         const float s = theModel.m_uiScale;
-        counter.size = QSize(static_cast<int>(picture.width() * s), static_cast<int>(picture.height() * s));
-        qApp->installEventFilter(&counter);
-        opener = std::make_unique<Opener>(picture, counter.size);
+        watch.size = QSize(static_cast<int>(picture.width() * s), static_cast<int>(picture.height() * s));
+        qApp->installEventFilter(&watch);
+        opener = std::make_unique<Opener>(picture, watch.size);
         opener->resize(400, 300);
         opener->show();
-        // A letter key of the picture; the pointer rests on it before every click.
+        // A key of the picture; the pointer rests on it before every click.
         for (int i = 0; i < dlg.cellCount(); ++i)
             if (dlg.cells()[i].m_keyId > 0) {
                 key = dlg.cells()[i].m_rect.CenterPoint();
@@ -176,48 +230,56 @@ void run(int rounds, Figures& f)
     });
 
     // One opening of the panel from the main window: the click, then (in the panel's own loop, once idle) the
-    // end of the time and Esc.
-    auto open_panel = [&](bool cold, std::vector<double>* times) {
+    // figures and Esc.
+    auto open_panel = [&](bool cold, std::vector<double>* first, std::vector<double>* idle) {
         auto t0 = std::make_shared<Clock::time_point>();
         driver::step([&, t0, cold] {
+            driver::run_until_idle();  // what the last round left
             driver::advance_clock(1000);  // no double-click with the last round's click
             if (cold) winport::gdi::drop_stretch_cache();
-            counter.paints = 0;
+            watch.ready = [&] { return painted_through(panel_window(dlg.m_hWnd)); };
+            watch.arm();
             *t0 = Clock::now();
             driver::click(dlg.m_hWnd, key.x, key.y);
         });
-        driver::step([&, t0, times] {
+        driver::step([&, t0, first, idle] {
             driver::run_until_idle();
-            const double ms = ms_since(*t0);
-            if (!panel_window(dlg.m_hWnd) || counter.paints == 0)
+            const auto t1 = Clock::now();
+            if (!panel_window(dlg.m_hWnd) || !watch.done) {
                 f.fail("the panel did not open and paint");
-            else if (times)
-                times->push_back(ms);
+                return;
+            }
+            if (first) first->push_back(ms_between(*t0, watch.end));
+            if (idle) idle->push_back(ms_between(*t0, t1));
         });
     };
     auto close_panel = [&] { driver::step([] { driver::key(VK_ESCAPE); }); };
 
     for (int i = 0; i < rounds; ++i) {
-        open_panel(true, &f.panelCold);
+        open_panel(true, &f.panelCold, &f.panelColdIdle);
         close_panel();
         // The same click with the panel's last picture still kept.
-        open_panel(false, &f.panelWarm);
+        open_panel(false, &f.panelWarm, nullptr);
         close_panel();
         driver::step([&] {
+            driver::run_until_idle();
             driver::advance_clock(1000);
-            counter.paints = 0;
+            watch.ready = [] { return true; };
+            watch.arm();
             const auto t0 = Clock::now();
             QPointF at(20, 20);
             QCoreApplication::postEvent(opener.get(), new QMouseEvent(QEvent::MouseButtonRelease, at,
                                                                       opener->mapToGlobal(at), Qt::LeftButton,
                                                                       Qt::NoButton, Qt::NoModifier));
-            for (int spin = 0; spin < 10000 && !(opener->m_dialog && opener->m_dialog->m_painted); ++spin)
-                driver::run_until_idle();
-            const double ms = ms_since(t0);
-            if (!opener->m_dialog || !opener->m_dialog->m_painted || counter.paints == 0)
+            for (int spin = 0; spin < 10000 && !watch.done; ++spin) driver::run_until_idle();
+            driver::run_until_idle();
+            const auto t1 = Clock::now();
+            if (!opener->m_dialog || !watch.done) {
                 f.fail("the Qt dialog did not paint");
-            else
-                f.qt.push_back(ms);
+                return;
+            }
+            f.qt.push_back(ms_between(t0, watch.end));
+            f.qtIdle.push_back(ms_between(t0, t1));
             opener->m_dialog.reset();
             driver::run_until_idle();
         });
@@ -225,12 +287,11 @@ void run(int rounds, Figures& f)
 
     // Page switches: the panel open on page 1; each tab click waits out its double-click time untimed up to
     // its last moment, then the clock reaches it and the switch runs.
-    open_panel(false, nullptr);
+    open_panel(false, nullptr, nullptr);
     for (int i = 0; i < rounds; ++i)
         for (int page = 2; page <= 8; ++page) {
             const int tab = 90 + (page - 1) % 7;  // 91 ... 96, then 90
-            auto before = std::make_shared<int>(0);
-            driver::step([&, tab, before] {
+            driver::step([&, tab] {
                 HWND panel = panel_window(dlg.m_hWnd);
                 const CSkinCell* cell = nullptr;
                 for (const CSkinCell& c : tabs)
@@ -242,22 +303,21 @@ void run(int rounds, Figures& f)
                 const CPoint at = cell->m_rect.CenterPoint();
                 driver::click(panel, at.x, at.y);
                 driver::run_until_idle();  // the tab's hover look
-                *before = counter.paints;
             });
-            driver::step([&, before] {
+            driver::step([&] {
+                watch.arm();
                 const auto t0 = Clock::now();
                 driver::advance_clock(kKeyMapDoubleClickWaitMs);
                 driver::run_until_idle();
-                const double ms = ms_since(t0);
-                if (counter.paints == *before)
+                if (!watch.done)
                     f.fail("the page switch painted nothing in its time");
                 else
-                    f.pageSwitch.push_back(ms);
+                    f.pageSwitch.push_back(ms_between(t0, watch.end));
             });
         }
     close_panel();
     driver::step([&] {
-        qApp->removeEventFilter(&counter);
+        qApp->removeEventFilter(&watch);
         opener.reset();
         driver::key(VK_ESCAPE);
     });
@@ -306,13 +366,13 @@ int main(int argc, char** argv)
 
     const double cold = median(f.panelCold), warm = median(f.panelWarm), qt = median(f.qt);
     const double ratio = cold / qt;
-    std::printf("device type 21, scale %.1f, panel %dx%d\n", theModel.m_uiScale,
+    std::printf("device type 21, scale %.1f, panel %dx%d, %d rounds\n", theModel.m_uiScale,
                 static_cast<int>(kKeyMapPictureWidth * theModel.m_uiScale),
-                static_cast<int>(kKeyMapPictureHeight * theModel.m_uiScale));
-    std::printf("key click to the panel's first paint: median %.2f ms over %zu (a second opening: %.2f ms)\n", cold,
-                f.panelCold.size(), warm);
-    std::printf("click to the first paint of a minimal Qt 6 dialog, same size and picture: median %.2f ms over %zu\n",
-                qt, f.qt.size());
+                static_cast<int>(kKeyMapPictureHeight * theModel.m_uiScale), rounds);
+    std::printf("key click to the panel's first paint: median %.2f ms (to idle %.2f; a second opening %.2f)\n", cold,
+                median(f.panelColdIdle), warm);
+    std::printf("click to a minimal Qt 6 dialog's first paint, same size and picture: median %.2f ms (to idle %.2f)\n",
+                qt, median(f.qtIdle));
     std::printf("ratio %.2f, target 1.5: %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED");
     const double page = median(f.pageSwitch);
     std::printf("page switch: median %.2f ms over %zu (min %.2f, max %.2f), target 4 ms: %s\n", page,
