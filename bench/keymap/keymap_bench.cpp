@@ -9,6 +9,10 @@
 //    page on screen, cycling through all seven pages.
 //
 //     build/bin/keymap_bench [rounds]
+//     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/keymap_bench [rounds]
+//
+// Offscreen by default, where window creation and exposure cost next to nothing; under an X server both
+// windows pay for them.
 //
 // The first paint is the end of the first repaint of the window on screen (Qt's expose or update of its
 // top-level widget, painted and flushed) that shows the finished picture: for the panel, one after which no
@@ -369,14 +373,15 @@ int main(int argc, char** argv)
     std::printf("device type 21, scale %.1f, panel %dx%d, %d rounds\n", theModel.m_uiScale,
                 static_cast<int>(kKeyMapPictureWidth * theModel.m_uiScale),
                 static_cast<int>(kKeyMapPictureHeight * theModel.m_uiScale), rounds);
-    std::printf("key click to the panel's first paint: median %.2f ms (to idle %.2f; a second opening %.2f)\n", cold,
-                median(f.panelColdIdle), warm);
-    std::printf("click to a minimal Qt 6 dialog's first paint, same size and picture: median %.2f ms (to idle %.2f)\n",
-                qt, median(f.qtIdle));
+    auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    std::printf("key click to the panel's first paint: median %.2f ms, min %.2f (to idle %.2f; a second opening %.2f)\n",
+                cold, least(f.panelCold), median(f.panelColdIdle), warm);
+    std::printf("click to a minimal Qt 6 dialog's first paint, same size and picture: median %.2f ms, min %.2f "
+                "(to idle %.2f)\n", qt, least(f.qt), median(f.qtIdle));
     std::printf("ratio %.2f, target 1.5: %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED");
     const double page = median(f.pageSwitch);
     std::printf("page switch: median %.2f ms over %zu (min %.2f, max %.2f), target 4 ms: %s\n", page,
-                f.pageSwitch.size(), *std::min_element(f.pageSwitch.begin(), f.pageSwitch.end()),
+                f.pageSwitch.size(), least(f.pageSwitch),
                 *std::max_element(f.pageSwitch.begin(), f.pageSwitch.end()), page <= 4 ? "met" : "MISSED");
     return 0;
 }
