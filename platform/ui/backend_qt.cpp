@@ -351,6 +351,12 @@ QRegion visible_region(HWND hwnd)
 {
     WinData* d = wd(hwnd);
     if (!d) return QRegion();
+    // A hidden control, or one inside a hidden control, is not on screen: what it draws shows nowhere.
+    for (HWND h = hwnd; h; h = parent_of(h)) {
+        WinData* w = wd(h);
+        if (!w || w->top) break;
+        if (!visible(h)) return QRegion();
+    }
     HWND top = root_of(hwnd);
     WinData* t = wd(top);
     if (!t) return QRegion();

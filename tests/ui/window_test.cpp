@@ -162,6 +162,55 @@ TEST_F(UiWindowTest, KeyedShapeFollowsSmallChanges)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+// A hidden control draws nothing, neither through its own DC nor in its WM_PAINT: a skinned scroll bar that
+// redraws itself while hidden must not leave its picture on the dialog.
+TEST_F(UiWindowTest, HiddenControlsDrawNothing)
+{
+    constexpr COLORREF kDrawn = RGB(250, 0, 0);
+    struct Case {
+        const char* name;
+        bool shown;
+        bool inPaint;  // drawn in the control's WM_PAINT rather than through GetDC
+    };
+    const Case cases[] = {
+        {"shown, GetDC", true, false},
+        {"hidden, GetDC", false, false},
+        {"hidden, WM_PAINT", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestDialog dlg(kPlain);
+        HWND child = nullptr;
+        drv::step([&] {
+            child = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | (c.shown ? WS_VISIBLE : 0), 20, 20, 30, 30,
+                                    dlg.m_hWnd, nullptr, nullptr, nullptr);
+            ASSERT_NE(child, nullptr);
+        });
+        drv::step([&] {
+            const COLORREF before = drv::pixel(dlg.m_hWnd, 35, 35);
+            EXPECT_NE(before, kDrawn);
+            HBRUSH brush = CreateSolidBrush(kDrawn);
+            RECT all{0, 0, 30, 30};
+            if (c.inPaint) {
+                // Painted as a control paints: BeginPaint over the update region it was given while hidden.
+                InvalidateRect(child, nullptr, FALSE);
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(child, &ps);
+                FillRect(dc, &all, brush);
+                EndPaint(child, &ps);
+            } else {
+                HDC dc = GetDC(child);
+                FillRect(dc, &all, brush);
+                ReleaseDC(child, dc);
+            }
+            DeleteObject(brush);
+            EXPECT_EQ(drv::pixel(dlg.m_hWnd, 35, 35), c.shown ? kDrawn : before);
+            drv::key(VK_ESCAPE);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+}
+
 // ShowWindow, EnableWindow and minimising change WS_VISIBLE, WS_DISABLED and WS_MINIMIZE without the
 // style-change messages that SetWindowLong sends.
 TEST_F(UiWindowTest, ShowEnableAndMinimiseChangeTheStyleQuietly)
