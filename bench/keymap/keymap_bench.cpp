@@ -247,7 +247,11 @@ void run(int rounds, Figures& f)
             driver::click(dlg.m_hWnd, key.x, key.y);
         });
         driver::step([&, t0, first, idle] {
-            driver::run_until_idle();
+            // Under an X server the window's exposure comes when the server sends it.
+            const auto limit = Clock::now() + std::chrono::seconds(2);
+            do
+                driver::run_until_idle();
+            while (!watch.done && Clock::now() < limit);
             const auto t1 = Clock::now();
             if (!panel_window(dlg.m_hWnd) || !watch.done) {
                 f.fail("the panel did not open and paint");
@@ -275,7 +279,8 @@ void run(int rounds, Figures& f)
             QCoreApplication::postEvent(opener.get(), new QMouseEvent(QEvent::MouseButtonRelease, at,
                                                                       opener->mapToGlobal(at), Qt::LeftButton,
                                                                       Qt::NoButton, Qt::NoModifier));
-            for (int spin = 0; spin < 10000 && !watch.done; ++spin) driver::run_until_idle();
+            const auto limit = t0 + std::chrono::seconds(2);
+            while (!watch.done && Clock::now() < limit) driver::run_until_idle();
             driver::run_until_idle();
             const auto t1 = Clock::now();
             if (!opener->m_dialog || !watch.done) {
@@ -312,7 +317,10 @@ void run(int rounds, Figures& f)
                 watch.arm();
                 const auto t0 = Clock::now();
                 driver::advance_clock(kKeyMapDoubleClickWaitMs);
-                driver::run_until_idle();
+                const auto limit = t0 + std::chrono::seconds(2);
+                do
+                    driver::run_until_idle();
+                while (!watch.done && Clock::now() < limit);
                 if (!watch.done)
                     f.fail("the page switch painted nothing in its time");
                 else
