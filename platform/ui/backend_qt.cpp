@@ -360,6 +360,12 @@ QRegion visible_region(HWND hwnd)
 {
     WinData* d = wd(hwnd);
     if (!d) return QRegion();
+    // A hidden control, or one inside a hidden control, is not on screen: what it draws shows nowhere.
+    for (HWND h = hwnd; h; h = parent_of(h)) {
+        WinData* w = wd(h);
+        if (!w || w->top) break;
+        if (!visible(h)) return QRegion();
+    }
     HWND top = root_of(hwnd);
     WinData* t = wd(top);
     if (!t) return QRegion();
@@ -407,20 +413,27 @@ bool update_mask(QImage& mask, const QImage& img, QRgb key, const QRect& rect)
 {
     key &= 0xFFFFFF;
     bool differs = false;
+    const int x0 = rect.left(), x1 = rect.right();
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         const uchar* before = mask.constScanLine(y);
         uchar* out = nullptr;  // written only where a bit changes: the shared shape stays as it is otherwise
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            // Bit 1 is color1 (black): the pixel is part of the window.
-            const bool in = (line[x] & 0xFFFFFF) != key;
-            const uchar bit = static_cast<uchar>(1u << (x & 7));
-            if (((before[x >> 3] & bit) != 0) == in) continue;
+        // A byte of the shape at a time, from its (up to) eight pixels inside the rectangle.
+        for (int bx = x0 >> 3; bx <= x1 >> 3; ++bx) {
+            const int from = std::max(x0, bx * 8), to = std::min(x1, bx * 8 + 7);
+            uchar bits = 0, used = 0;
+            for (int x = from; x <= to; ++x) {
+                // Bit 1 is color1 (black): the pixel is part of the window.
+                const uchar bit = static_cast<uchar>(1u << (x & 7));
+                used |= bit;
+                if ((line[x] & 0xFFFFFF) != key) bits |= bit;
+            }
+            if ((before[bx] & used) == bits) continue;
             if (!out) {
                 out = mask.scanLine(y);
                 before = out;
             }
-            out[x >> 3] = static_cast<uchar>(in ? out[x >> 3] | bit : out[x >> 3] & ~bit);
+            out[bx] = static_cast<uchar>((out[bx] & ~used) | bits);
             differs = true;
         }
     }

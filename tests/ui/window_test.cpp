@@ -115,6 +115,102 @@ TEST_F(UiWindowTest, KeyedShapeIsTheNearestScaledKeyRegion)
     DeleteObject(picture);
 }
 
+// Drawing into a painted colour-keyed window changes its shape exactly where the key comes or goes, also for
+// changes that start and end inside a byte of the shape and leave the pixels next to them alone.
+TEST_F(UiWindowTest, KeyedShapeFollowsSmallChanges)
+{
+    static const AFX_DLGTEMPLATE kLayered = {WS_POPUP | WS_VISIBLE, WS_EX_LAYERED, 100, 100, kShownW, kShownH,
+                                             u"layered", nullptr, 0};
+    constexpr COLORREF kBody = RGB(200, 60, 0);
+    struct Case {
+        const char* name;
+        RECT rect;
+        bool key;
+    };
+    const Case cases[] = {
+        {"key across a byte boundary", {3, 2, 12, 5}, true},
+        {"key inside one byte", {17, 7, 19, 9}, true},
+        {"part of the key back", {5, 3, 9, 4}, false},
+        {"key on whole bytes", {8, 20, 24, 21}, true},
+        {"a whole row of key", {0, 30, kShownW, 31}, true},
+        {"the last column", {kShownW - 1, 0, kShownW, kShownH}, true},
+        {"everything back", {0, 0, kShownW, kShownH}, false},
+    };
+    CTestDialog dlg(kLayered);
+    dlg.m_onInit = [&](CTestDialog& d) { SetLayeredWindowAttributes(d.m_hWnd, kKey, 0, LWA_COLORKEY); };
+    dlg.m_onPaint = [&](CDC& dc) { dc.FillSolidRect(0, 0, kShownW, kShownH, kBody); };
+    drv::step([&] {
+        std::vector<bool> keyed(size_t(kShownW) * kShownH, false);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            HDC dc = GetDC(dlg.m_hWnd);
+            HBRUSH brush = CreateSolidBrush(c.key ? kKey : kBody);
+            FillRect(dc, &c.rect, brush);
+            DeleteObject(brush);
+            ReleaseDC(dlg.m_hWnd, dc);
+            drv::run_until_idle();
+            for (int y = c.rect.top; y < c.rect.bottom; ++y)
+                for (int x = c.rect.left; x < c.rect.right; ++x) keyed[size_t(y) * kShownW + size_t(x)] = c.key;
+            int wrong = 0;
+            for (int y = 0; y < kShownH; ++y)
+                for (int x = 0; x < kShownW; ++x)
+                    wrong += drv::in_window_shape(dlg.m_hWnd, x, y) == keyed[size_t(y) * kShownW + size_t(x)];
+            EXPECT_EQ(wrong, 0);
+        }
+        drv::key(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// A hidden control draws nothing, neither through its own DC nor in its WM_PAINT: a skinned scroll bar that
+// redraws itself while hidden must not leave its picture on the dialog.
+TEST_F(UiWindowTest, HiddenControlsDrawNothing)
+{
+    constexpr COLORREF kDrawn = RGB(250, 0, 0);
+    struct Case {
+        const char* name;
+        bool shown;
+        bool inPaint;  // drawn in the control's WM_PAINT rather than through GetDC
+    };
+    const Case cases[] = {
+        {"shown, GetDC", true, false},
+        {"hidden, GetDC", false, false},
+        {"hidden, WM_PAINT", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestDialog dlg(kPlain);
+        HWND child = nullptr;
+        drv::step([&] {
+            child = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | (c.shown ? WS_VISIBLE : 0), 20, 20, 30, 30,
+                                    dlg.m_hWnd, nullptr, nullptr, nullptr);
+            ASSERT_NE(child, nullptr);
+        });
+        drv::step([&] {
+            const COLORREF before = drv::pixel(dlg.m_hWnd, 35, 35);
+            EXPECT_NE(before, kDrawn);
+            HBRUSH brush = CreateSolidBrush(kDrawn);
+            RECT all{0, 0, 30, 30};
+            if (c.inPaint) {
+                // Painted as a control paints: BeginPaint over the update region it was given while hidden.
+                InvalidateRect(child, nullptr, FALSE);
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(child, &ps);
+                FillRect(dc, &all, brush);
+                EndPaint(child, &ps);
+            } else {
+                HDC dc = GetDC(child);
+                FillRect(dc, &all, brush);
+                ReleaseDC(child, dc);
+            }
+            DeleteObject(brush);
+            EXPECT_EQ(drv::pixel(dlg.m_hWnd, 35, 35), c.shown ? kDrawn : before);
+            drv::key(VK_ESCAPE);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+}
+
 // ShowWindow, EnableWindow and minimising change WS_VISIBLE, WS_DISABLED and WS_MINIMIZE without the
 // style-change messages that SetWindowLong sends.
 TEST_F(UiWindowTest, ShowEnableAndMinimiseChangeTheStyleQuietly)
