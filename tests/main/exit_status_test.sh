@@ -186,15 +186,17 @@ position() { xdotool getwindowgeometry "$(main_window)" | sed -n 's/.*Position: 
 # Quick press and release pairs on the picture's drag area (no delay between them, as a tap gives) move
 # nothing, and the pointer moving after them leaves the window where it was; a held drag does move it.
 case_quick_clicks_move_nothing() {
-  local w before after dragged
+  local w before after dragged xy
+  # A legend label: labels are never clicked, so the picture drags the window there.
+  xy=$("$cell_point" "$type" 1080 55)
   start_sim && start_app && wait_main && {
     w=$(main_window)
     before=$(position)
-    for _ in 1 2 3; do xdotool mousemove --window "$w" 900 225 mousedown 1 mouseup 1; done
+    for _ in 1 2 3; do xdotool mousemove --window "$w" ${xy} mousedown 1 mouseup 1; done
     xdotool mousemove_relative --sync 150 120
     sleep 0.5
     after=$(position)
-    xdotool mousemove --window "$w" 900 225 mousedown 1 && sleep 0.3 &&
+    xdotool mousemove --window "$w" ${xy} mousedown 1 && sleep 0.3 &&
       xdotool mousemove_relative --sync 40 30 && sleep 0.3 && xdotool mousemove_relative --sync 20 10 && sleep 0.3 &&
       xdotool mouseup 1 && sleep 0.5
     dragged=$(position)
