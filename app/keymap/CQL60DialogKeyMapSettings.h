@@ -87,6 +87,7 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     afx_msg void OnPaint();
     afx_msg LRESULT OnNcHitTest(CPoint point);
@@ -99,6 +100,12 @@ protected:
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
     afx_msg void OnEnSetfocusComboEdit();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    afx_msg void OnEnChangeNumberEdit();
+    afx_msg void OnEnChangeDelayEdit();
+    afx_msg void OnEnKillfocusListEdit();
+    afx_msg LRESULT OnHookKeyEvent(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnRButtonUp(UINT flags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -117,6 +124,8 @@ private:
     void commitListEdit();
     // Stops whichever keystroke capture runs.
     void stopCaptures();
+    // Removes the hook and clears the capture flags without touching the lists (the dialog is going away).
+    void endCaptures();
 
     // The action of one click (after the double-click wait), at a client point.
     void handleClick(CPoint point);
@@ -129,6 +138,38 @@ private:
     void storeAssignment();
     int32_t hardwareCodeOfKey(int32_t keyCode) const;
     int32_t keyCodeOfHardware(int32_t hwCode) const;
+
+    // Lists: the copies kept in step, the row clicks, New and Delete, the in-place editor.
+    CKeyList* nameListOfPage();
+    CKeyList* editorListOfPage();
+    void writeBack();
+    void loadEditorList();
+    void clickNameRow(int id, int firstId);
+    void clickStepRow(int id, int firstId, bool macro);
+    void newEntry();
+    void deleteEntry();
+    void openListEdit(int cellId, int row, const CString& text, bool delayRow);
+    void resetStepBar();
+
+    // Captures (the hook is installed exactly while one runs).
+    bool captureRunning() const;
+    void startSingleCapture();
+    void startComboCapture();
+    void startMacroRecording();
+    void startEmuRecording();
+    void showCaptureLabels(int buttonId, int idleLabel, int runLabel, bool running);
+
+    // Macro options and the steps' popup menu.
+    void choosePlayMode(int id);
+    void useAutomaticDelay();
+    void useRecordedDelays();
+    void runStepCommand(UINT command);
+
+    // The in-place editor's target: which list and the absolute index it was opened on (-1 closed).
+    CKeyList* m_listEditList = nullptr;
+    int m_listEditIndex = -1;
+    // The absolute step index the popup menu was opened on.
+    int m_menuRowIndex = -1;
 
     // A click waiting for the double-click time: at most one; released in arrival order.
     bool m_clickPending = false;

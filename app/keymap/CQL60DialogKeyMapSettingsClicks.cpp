@@ -57,6 +57,8 @@ void CQL60DialogKeyMapSettings::OnDestroy()
 {
     m_clickPending = false;
     KillTimer(TIMER_KEYMAP_CLICK);
+    // Whatever ends the dialog, the desktop gets its keyboard back.
+    endCaptures();
     CDialogEx::OnDestroy();
 }
 
@@ -69,21 +71,6 @@ int CQL60DialogKeyMapSettings::clickedCell(CPoint point) const
             if (c.m_rect.PtInRect(point)) return i;
     }
     return -1;
-}
-
-void CQL60DialogKeyMapSettings::commitListEdit()
-{
-    m_nameEditOpen = false;
-    m_delayEditOpen = 0;
-    if (m_listEdit.m_hWnd) {
-        m_listEdit.ShowWindow(SW_HIDE);
-        m_listEdit.EnableWindow(FALSE);
-    }
-}
-
-void CQL60DialogKeyMapSettings::stopCaptures()
-{
-    m_capturingSingle = m_capturingCombo = m_recordingMacro = m_recordingEmu = 0;
 }
 
 void CQL60DialogKeyMapSettings::handleClick(CPoint point)
@@ -123,10 +110,32 @@ void CQL60DialogKeyMapSettings::handleClick(CPoint point)
         showSingleChoice(single);
         break;
     }
+    case 104: startSingleCapture(); break;
+    case 105:
+    case 205:
+    case 305:
+        if (id != 105 || m_singleMode == 0) newEntry();
+        break;
+    case 106:
+    case 206:
+    case 306:
+        if (id != 106 || m_singleMode == 0) deleteEntry();
+        break;
+    case 107: startComboCapture(); break;
     case 108: runVirtualKeyboardSingle(); break;
     case 109: runVirtualKeyboardCombo(); break;
+    case 201: case 208: case 209: choosePlayMode(id); break;
+    case 203: useAutomaticDelay(); break;
+    case 210: useRecordedDelays(); break;
+    case 207: startMacroRecording(); break;
+    case 302: startEmuRecording(); break;
     default:
-        if (id >= 401 && id <= 418) chooseFunction(index, 401, 418, m_chosenMedia);
+        if (id >= 121 && id <= 126) clickNameRow(id, 121);
+        else if (id >= 221 && id <= 229) clickNameRow(id, 221);
+        else if (id >= 321 && id <= 329) clickNameRow(id, 321);
+        else if (id >= 241 && id <= 249) clickStepRow(id, 241, true);
+        else if (id >= 341 && id <= 349) clickStepRow(id, 341, false);
+        else if (id >= 401 && id <= 418) chooseFunction(index, 401, 418, m_chosenMedia);
         else if (id >= 502 && id <= 514) chooseFunction(index, 502, 514, m_chosenMouse);
         else if (id >= 601 && id <= 638) chooseFunction(index, 601, 638, m_chosenFunction);
         else if (id >= 701 && id <= 703) chooseFunction(index, 701, 703, m_chosenPower);

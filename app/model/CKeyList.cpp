@@ -126,9 +126,11 @@ void CKeyList::removeItem(int row)
     if (m_items.empty()) return;
     int64_t n = int64_t(m_items.size());
     int64_t index = int64_t(m_viewStartAt) + row;
-    if (index < 0 || index >= n) index = n - 1;
-    m_items.erase(m_items.begin() + index);
-    if (index < int64_t(m_children.size())) m_children.erase(m_children.begin() + index);
+    // An index outside the items removes nothing: a row the caller did not name is never lost.
+    if (index >= 0 && index < n) {
+        m_items.erase(m_items.begin() + index);
+        if (index < int64_t(m_children.size())) m_children.erase(m_children.begin() + index);
+    }
     n = int64_t(m_items.size());
     if (n == 0) {
         m_viewStartAt = 0;

@@ -181,16 +181,19 @@ TEST(CKeyList, RemoveItem)
     CKeyList many = Numbered(4, 6);
     many.m_children[3].m_delay = 5;
     many.m_children[2].m_delay = 6;
-    many.removeItem(40);  // past the end: the last item
-    EXPECT_EQ(Items(many), (std::vector<std::u16string>{u"0", u"1", u"2"}));
-    ASSERT_EQ(many.m_children.size(), 3u);
-    EXPECT_EQ(many.m_children[2].m_delay, 6);
+    many.removeItem(40);  // past the end: nothing goes
+    many.removeItem(-1);  // before the start: nothing goes either
+    EXPECT_EQ(Items(many), (std::vector<std::u16string>{u"0", u"1", u"2", u"3"}));
+    ASSERT_EQ(many.m_children.size(), 4u);
+    EXPECT_EQ(many.m_children[3].m_delay, 5);
 
     CKeyList past = Numbered(3, 6);
     past.m_viewStartAt = 10;  // as a damaged profile may leave it
     past.m_cursorPos = 4;
     past.removeItem(0);
-    EXPECT_EQ(past.m_viewStartAt, 1);
+    EXPECT_EQ(past.m_items.size(), 3u);
+    // The view is still brought back onto the items.
+    EXPECT_EQ(past.m_viewStartAt, 2);
     EXPECT_EQ(past.m_cursorPos, 0);
 }
 

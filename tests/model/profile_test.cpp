@@ -625,9 +625,9 @@ TEST_F(Profiles, HostileValuesAreBounded)
     CKeyList copy = combo;
     copy.setItem(20000, CString(u"b"));
     copy.insertItem(0, CString(u"c"));
-    copy.removeItem(3);
+    copy.removeItem(3);  // no item there: nothing goes
     copy.moveCursor(1);
-    EXPECT_EQ(copy.m_items.size(), 2u);
+    EXPECT_EQ(copy.m_items.size(), 3u);
 }
 
 TEST_F(Profiles, GiantListsAreCapped)

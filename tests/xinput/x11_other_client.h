@@ -1,0 +1,24 @@
+#pragma once
+// Another program at the X display: a window of its own connection that takes the input focus and counts the
+// key presses it receives.
+#include <atomic>
+
+namespace x11user {
+
+class OtherClient {
+public:
+    OtherClient();
+    ~OtherClient();
+    bool connected() const { return display_ != nullptr; }
+    // Gives its window the input focus (as a window manager would on a click).
+    void take_focus();
+    // Handles what the server sent and returns the key presses received so far.
+    int key_presses();
+
+private:
+    void* display_;
+    unsigned long window_ = 0;
+    int presses_ = 0;
+};
+
+}  // namespace x11user
