@@ -18,9 +18,11 @@ protected:
     void StartMacro(CQL60DialogKeyMapSettings& dlg, bool automatic)
     {
         CKeyList macros = Entries({u"M"}, 9, {{}});
-        macros.m_children[0].m_isAutoInterval = automatic;
-        macros.m_children[0].m_cycles = 7;
-        macros.m_children[0].m_playMode = 2;
+        CKeyList steps = macros.childAt(0);
+        steps.m_isAutoInterval = automatic;
+        steps.m_cycles = 7;
+        steps.m_playMode = 2;
+        macros.setChild(0, steps);
         theModel.m_predefinedMacro = macros;
         drv::step([&] {
             Click(dlg, 91);  // the macro tab
@@ -53,7 +55,7 @@ TEST_F(CaptureTest, TappingAThenBRecordsRowsWithDelays)
         EXPECT_EQ(dlg.m_macroStepList.m_items.size(), 8u);
         EXPECT_EQ(std::u16string(dlg.m_macroStepList.m_items.back().GetString()), u"<50 ms>");
         // The final row reached the entry too, so the predefined macro and the slot's copy agree.
-        EXPECT_TRUE(dlg.m_macroNameList.m_children[0].equals(dlg.m_macroStepList));
+        EXPECT_TRUE(dlg.m_macroNameList.childAt(0).equals(dlg.m_macroStepList));
         // Recording kept the options.
         EXPECT_EQ(dlg.m_macroStepList.m_cycles, 7);
         EXPECT_EQ(dlg.m_macroStepList.m_playMode, 2);
@@ -61,7 +63,7 @@ TEST_F(CaptureTest, TappingAThenBRecordsRowsWithDelays)
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(theModel.m_keyMode[6], KeyMode::Macro);
-    EXPECT_TRUE(theModel.m_comboKeys[6].equals(theModel.m_predefinedMacro.m_children[0]));
+    EXPECT_TRUE(theModel.m_comboKeys[6].equals(theModel.m_predefinedMacro.childAt(0)));
     EXPECT_EQ(theModel.m_comboKeys[6].m_items.size(), 8u);
 }
 
@@ -164,7 +166,7 @@ TEST_F(CaptureTest, CombinationTakesSixKeys)
         Click(dlg, 90);  // a tab only stops the capture
         Settle();
         EXPECT_EQ(dlg.m_page, KeyMapPage::SingleOrCombo);
-        EXPECT_TRUE(dlg.m_comboNameList.m_children[0].equals(dlg.m_comboKeyList));
+        EXPECT_TRUE(dlg.m_comboNameList.childAt(0).equals(dlg.m_comboKeyList));
         for (DWORD vk : {DWORD(VK_LCONTROL), DWORD(VK_LSHIFT), DWORD('S'), DWORD('A'), DWORD('B'), DWORD('C')})
             drv::key_up(vk);
         ClickLast(dlg, 89);

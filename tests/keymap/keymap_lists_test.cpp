@@ -200,7 +200,7 @@ TEST_F(ListsDialogTest, FieldsClamp)
             (dlg.*c.edit).GetWindowText(shown);
             EXPECT_EQ(std::u16string(shown.GetString()), c.shown);
             const CKeyList& editor = c.tab == 91 ? dlg.m_macroStepList : dlg.m_emuKeyList;
-            const CKeyList& entry = c.tab == 91 ? dlg.m_macroNameList.m_children[0] : dlg.m_emuNameList.m_children[0];
+            const CKeyList entry = c.tab == 91 ? dlg.m_macroNameList.childAt(0) : dlg.m_emuNameList.childAt(0);
             EXPECT_EQ(editor.*c.field, c.stored);
             EXPECT_EQ(entry.*c.field, c.stored);  // written back
         }
@@ -220,7 +220,7 @@ TEST_F(ListsDialogTest, FieldsClamp)
         Settle();
         EXPECT_FALSE(dlg.m_delayEditOpen);
         EXPECT_EQ(std::u16string(dlg.m_macroStepList.m_items[1].GetString()), u"<65535 ms>");
-        EXPECT_EQ(std::u16string(dlg.m_macroNameList.m_children[0].m_items[1].GetString()), u"<65535 ms>");
+        EXPECT_EQ(std::u16string(dlg.m_macroNameList.childAt(0).m_items[1].GetString()), u"<65535 ms>");
         ClickLast(dlg, 89);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -290,7 +290,7 @@ TEST_F(ListsDialogTest, PopupMenu)
         EXPECT_EQ(menu[3].submenu[1].id, 1145u);
         const std::u16string L = theModel.hardwareCodeName(130).GetString();
         EXPECT_EQ(Items(dlg.m_macroStepList), (RowList{u"A Down", u"<5 ms>", L, u"<0 ms>", L, u"<0 ms>", u"A UP"}));
-        EXPECT_TRUE(dlg.m_macroNameList.m_children[0].equals(dlg.m_macroStepList));
+        EXPECT_TRUE(dlg.m_macroNameList.childAt(0).equals(dlg.m_macroStepList));
         SCROLLINFO info{};
         info.cbSize = sizeof(info);
         info.fMask = SIF_ALL;

@@ -72,7 +72,7 @@ CKeyList KeymapPanelTest::Entries(const std::vector<std::u16string>& names, int 
             CKeyList child;
             child.m_sizeOfView = visible;
             for (const auto& r : rows[i]) child.setItem(20000, CString(r.c_str()));
-            list.m_children[i] = child;
+            list.setChild(static_cast<int>(i) - list.m_viewStartAt, child);
         }
     }
     list.moveCursor(0);

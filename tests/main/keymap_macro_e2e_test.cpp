@@ -91,7 +91,6 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
     CKeyList macros;
     macros.m_sizeOfView = 9;
     macros.setItem(20000, CString(u"M"));
-    macros.m_children[0].m_sizeOfView = 9;
     const int slot = 2 * kKey;
 
     char dirPattern[] = "/tmp/tarvik-e2e-XXXXXX";
@@ -171,7 +170,7 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
         [&] { return ::IsWindowEnabled(main.m_hWnd) && DeviceWorkersRunning() == 0; },
         act([&] {
             EXPECT_EQ(theModel.m_keyMode[slot], KeyMode::Macro);
-            EXPECT_TRUE(theModel.m_comboKeys[slot].equals(theModel.m_predefinedMacro.m_children[0]));
+            EXPECT_TRUE(theModel.m_comboKeys[slot].equals(theModel.m_predefinedMacro.childAt(0)));
             stored = theModel.m_comboKeys[slot];
             const int i = main.findCellById(93);
             driver::click(main.m_hWnd, centreOf(main.m_cells[i]).x, centreOf(main.m_cells[i]).y);
@@ -204,8 +203,8 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
     // The profile brought the macro back as it was stored.
     EXPECT_EQ(theModel.m_keyMode[slot], KeyMode::Macro);
     EXPECT_TRUE(theModel.m_comboKeys[slot].equals(stored));
-    ASSERT_EQ(theModel.m_predefinedMacro.m_children.size(), 1u);
-    EXPECT_TRUE(theModel.m_predefinedMacro.m_children[0].equals(stored));
+    ASSERT_EQ(theModel.m_predefinedMacro.m_items.size(), 1u);
+    EXPECT_TRUE(theModel.m_predefinedMacro.childAt(0).equals(stored));
 
     // The keyboard got the record byte for byte: code, 0xC8, delay high, delay low per pair of rows.
     ASSERT_EQ(stored.m_items.size(), 12u);

@@ -199,18 +199,19 @@ TEST(CKeyList, RemoveItem)
 
 TEST(CKeyList, RemoveItemAtANegativeIndex)
 {
-    // The row is view-relative; an index below 0 counts as past the end and removes the last item.
+    // The row is view-relative; an absolute index below 0, like one past the end, removes nothing.
     struct Case {
         const char* name;
         int viewStart, row;
         std::vector<std::u16string> left;
     };
+    const std::vector<std::u16string> all = {u"0", u"1", u"2", u"3", u"4"};
     const Case kCases[] = {
-        {"row -1 before the first item", 0, -1, {u"0", u"1", u"2", u"3"}},
+        {"row -1 before the first item", 0, -1, all},
         {"row -1 inside a scrolled view", 2, -1, {u"0", u"2", u"3", u"4"}},
-        {"row reaching below item 0", 2, -3, {u"0", u"1", u"2", u"3"}},
-        {"most negative row", 2, INT_MIN, {u"0", u"1", u"2", u"3"}},
-        {"negative view start", -4, 1, {u"0", u"1", u"2", u"3"}},
+        {"row reaching below item 0", 2, -3, all},
+        {"most negative row", 2, INT_MIN, all},
+        {"negative view start", -4, 1, all},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

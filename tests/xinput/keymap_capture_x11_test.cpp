@@ -56,7 +56,9 @@ TEST_F(RealCapture, KeysGoToTheRecordingAndBackToOthersAfterwards)
 {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     theModel.m_predefinedMacro = Entries({u"M"}, 9, {{}});
-    theModel.m_predefinedMacro.m_children[0].m_isAutoInterval = true;
+    CKeyList steps = theModel.m_predefinedMacro.childAt(0);
+    steps.m_isAutoInterval = true;
+    theModel.m_predefinedMacro.setChild(0, steps);
 
     std::atomic<bool> recording{false}, typed{false}, ended{false};
     std::atomic<int> pressesDuring{-1}, pressesAfter{-1};

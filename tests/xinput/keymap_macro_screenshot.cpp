@@ -59,7 +59,6 @@ CKeyList macroEntries()
     CKeyList names;
     names.m_sizeOfView = 9;
     for (const char16_t* n : {u"New Macro 1", u"New Macro 2"}) names.setItem(20000, CString(n));
-    for (CKeyList& c : names.m_children) c.m_sizeOfView = 9;
     names.moveCursor(0);
     return names;
 }
