@@ -32,6 +32,8 @@ public:
     int maxEvents() const { return m_withDelays ? MaxDataLength / 4 : MaxDataLength; }
     void setEvent(int index, int code, int delay);
     int code(int index) const { return m_codes.at(index); }
+    // Codes first .. first + count - 1 into out.
+    void copyCodes(int first, int count, int* out) const { m_codes.copyTo(first, count, out); }
     int delay(int index) const { return index < m_delays.size() ? m_delays.at(index) : 0; }
 
     // L: one byte per event, four with delays.

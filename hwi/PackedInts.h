@@ -2,6 +2,7 @@
 // A list of ints held in a narrower type while every value fits it, and as ints from the first value that does
 // not, so that what was set reads back unchanged. A macro's events are bytes and 16-bit delays on the keyboard:
 // held that way, the longest macro of every slot costs 14 MB instead of 113 MB.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -39,6 +40,15 @@ public:
         m_ints.clear();
         m_ints.shrink_to_fit();
         m_wide = false;
+    }
+
+    // Entries first .. first + count - 1 into out, in one pass.
+    void copyTo(int first, int count, int* out) const
+    {
+        if (m_wide)
+            std::copy(m_ints.begin() + first, m_ints.begin() + first + count, out);
+        else
+            std::copy(m_narrow.begin() + first, m_narrow.begin() + first + count, out);
     }
 
     // Narrow form only: the caller fills size() entries from here after resize.

@@ -90,6 +90,12 @@ TEST(HwiKeyConfigRecord, NeverWritesPastTheCapacity)
     EXPECT_EQ(out, (std::vector<int>{0, 3, 7, -7, -7, -7}));
     EXPECT_EQ(keyDefineToRecord(def.get(), out.data(), 0), 0);
     EXPECT_EQ(keyDefineToRecord(nullptr, out.data(), 1), 1);
+
+    auto macro = from({2, 0, 3, 0, 20, 3, 4, 5, 6});
+    std::vector<int> codes(10, -7);
+    EXPECT_EQ(keyDefineToRecord(macro.get(), codes.data(), 8), 8);
+    EXPECT_EQ(codes, (std::vector<int>{2, 0, 3, 0, 20, 3, 4, 5, -7, -7}));
+    EXPECT_EQ(keyDefineToRecord(macro.get(), codes.data(), 5), 5);
 }
 
 struct Limited {
