@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 int CMacroKeyDefine::dataLength() const
 {
@@ -26,11 +27,11 @@ bool CMacroKeyDefine::serialize(BYTE* buffer, int packetSize, int* recordSize, i
     data.reserve(length);
     const int events = m_withDelays ? length / 4 : length;
     for (int i = 0; i < events; ++i) {
-        data.push_back(static_cast<BYTE>(m_codes[i]));
+        data.push_back(static_cast<BYTE>(code(i)));
         if (m_withDelays) {
             data.push_back(DelayMark);
-            data.push_back(static_cast<BYTE>((m_delays[i] >> 8) & 0xff));
-            data.push_back(static_cast<BYTE>(m_delays[i] & 0xff));
+            data.push_back(static_cast<BYTE>((delay(i) >> 8) & 0xff));
+            data.push_back(static_cast<BYTE>(delay(i) & 0xff));
         }
     }
     for (int k = 0; k < packets; ++k) {
@@ -57,31 +58,29 @@ bool CMacroKeyDefine::deserialize(const BYTE* packets, int /*packetSize*/, int t
     m_parameter = packets[5];
     m_withDelays = packets[6];
     m_value = packets[7] * 256 + packets[8];
-    int length = packets[9] * 256 + packets[10];
-
+    // The data is bytes 11 to 63 of each packet, joined. A head that claims more data than the packets brought
+    // is read as far as they go.
     const int count = totalLength / HWI_PACKET_SIZE;
-    std::vector<BYTE> data;
-    data.reserve(count * DataPerPacket);
-    for (int k = 0; k < count; ++k) {
-        const BYTE* p = packets + k * HWI_PACKET_SIZE;
-        data.insert(data.end(), p + HeadLength, p + HWI_PACKET_SIZE);
-    }
-    // A head that claims more data than the packets brought is read as far as they go.
-    length = std::min<int>(length, static_cast<int>(data.size()));
+    const int length = std::min(packets[9] * 256 + packets[10], count * DataPerPacket);
+    auto data = [packets](int i) {
+        return packets[(i / DataPerPacket) * HWI_PACKET_SIZE + HeadLength + i % DataPerPacket];
+    };
 
     if (!m_withDelays) {
-        m_codes.assign(data.begin(), data.begin() + length);
-        m_delays.assign(length, 0);
+        m_codes.resize(length);
+        BYTE* codes = m_codes.narrowData();
+        for (int at = 0; at < length; at += DataPerPacket)
+            std::memcpy(codes + at, packets + (at / DataPerPacket) * HWI_PACKET_SIZE + HeadLength,
+                        std::min(DataPerPacket, length - at));
         return true;
     }
     // Four bytes per event; the last event's delay bytes are not taken. L = 0 carries no event.
     const int events = length == 0 ? 0 : (length - 1) / 4 + 1;
     m_codes.resize(events);
-    m_delays.assign(events, 0);
     for (int i = 0; i < events; ++i) {
-        m_codes[i] = data[4 * i];
+        m_codes.set(i, data(4 * i));
         if (i + 1 < events)
-            m_delays[i] = data[4 * i + 2] * 256 + data[4 * i + 3];
+            setDelay(i, data(4 * i + 2) * 256 + data(4 * i + 3));
     }
     return true;
 }
@@ -89,14 +88,25 @@ bool CMacroKeyDefine::deserialize(const BYTE* packets, int /*packetSize*/, int t
 void CMacroKeyDefine::setEventCount(int count)
 {
     count = std::clamp(count, 0, maxEvents());
-    m_codes.resize(count, 0);
-    m_delays.resize(count, 0);
+    m_codes.resize(count);
+    if (!m_delays.empty())
+        m_delays.resize(count);
 }
 
 void CMacroKeyDefine::setEvent(int index, int code, int delay)
 {
     if (index < 0 || index >= eventCount())
         return;
-    m_codes[index] = code;
-    m_delays[index] = delay;
+    m_codes.set(index, code);
+    setDelay(index, delay);
+}
+
+void CMacroKeyDefine::setDelay(int index, int delay)
+{
+    if (m_delays.empty()) {
+        if (delay == 0)
+            return;
+        m_delays.resize(eventCount());
+    }
+    m_delays.set(index, delay);
 }

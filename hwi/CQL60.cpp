@@ -86,6 +86,7 @@ bool CQL60::readKeyDefines(HWND progressWnd)
     if (!request(HWI_CMD_KEYS_READ))
         return false;
     BYTE p[HWI_PAYLOAD_SIZE];
+    std::vector<BYTE> record;  // one record's packets, its room kept from one record to the next
     for (;;) {
         if (!receive(p))
             return false;
@@ -107,7 +108,7 @@ bool CQL60::readKeyDefines(HWND progressWnd)
             if (length > CMacroKeyDefine::DataPerPacket)
                 packets = (length + CMacroKeyDefine::DataPerPacket - 1) / CMacroKeyDefine::DataPerPacket;
         }
-        std::vector<BYTE> record(static_cast<size_t>(packets) * HWI_PAYLOAD_SIZE);
+        record.resize(static_cast<size_t>(packets) * HWI_PAYLOAD_SIZE);
         std::memcpy(record.data(), p, HWI_PAYLOAD_SIZE);
         for (int k = 1; k < packets; ++k)
             if (!receive(record.data() + k * HWI_PAYLOAD_SIZE))

@@ -34,6 +34,14 @@ struct RecordWriter {
         if (written < capacity)
             record[written++] = value;
     }
+    // Room for up to count ints, taken at once: returns where they go and sets *taken to how many fit.
+    int* take(int count, int* taken)
+    {
+        *taken = std::clamp(count, 0, capacity - written);
+        int* at = record + written;
+        written += *taken;
+        return at;
+    }
 };
 
 }  // namespace
@@ -120,6 +128,13 @@ int keyDefineToRecord(const CKeyDefine* def, int* record, int capacity)
         out.put(macro->withDelays());
         out.put(macro->value());
         out.put(n);
+        if (!macro->withDelays()) {
+            // The longest macros have no delays: their codes go over in one pass.
+            int taken = 0;
+            int* codes = out.take(n, &taken);
+            macro->copyCodes(0, taken, codes);
+            break;
+        }
         for (int i = 0; i < n; ++i) {
             out.put(macro->code(i));
             // With delays every event but the last is followed by its delay.

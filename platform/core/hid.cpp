@@ -264,11 +264,10 @@ public:
             m_signaled = false;
             if (m_reads.empty()) {
                 // Nothing queued, so nothing reads meanwhile: a report already waiting is this read's.
-                std::vector<BYTE> report;
-                DWORD error = m_channel->read_report(report);
+                DWORD error = m_channel->read_report(m_report);
                 if (error != ERROR_IO_PENDING) {
                     DWORD n = 0;
-                    if (!error) error = deliver(report, static_cast<BYTE*>(buf), len, &n);
+                    if (!error) error = deliver(m_report, static_cast<BYTE*>(buf), len, &n);
                     finish(ov, error, n);
                     if (error) return fail(error);
                     if (got) *got = n;
@@ -472,6 +471,7 @@ private:
 
     void worker()
     {
+        std::vector<BYTE> report, out;  // their room is kept from one request to the next
         std::unique_lock<std::mutex> g(m_lock);
         for (;;) {
             if (m_closed) {
@@ -485,7 +485,6 @@ private:
             const bool dropped_reads = drop_cancelled(m_reads);
             if (drop_cancelled(m_writes) || dropped_reads) continue;
             const bool reading = !m_reads.empty(), writing = !m_writes.empty();
-            std::vector<BYTE> out;
             if (writing) out = m_writes.front().data;
             g.unlock();
 
@@ -508,7 +507,6 @@ private:
                 }
             }
             if (reading) {
-                std::vector<BYTE> report;
                 DWORD error;
                 try {
                     error = m_channel->read_report(report);
@@ -551,6 +549,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_done;
     std::deque<Op> m_reads, m_writes;
+    std::vector<BYTE> m_report;  // a read that completes at once: lock held
     std::thread m_worker;
     bool m_closed = false;
     bool m_signaled = true;

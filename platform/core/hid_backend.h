@@ -30,7 +30,9 @@ std::u16string interface_path(const Interface& i);
 // The inverse, case-insensitive as Windows paths are; false when the path is not a HID interface path.
 bool parse_interface_path(const char16_t* path, Interface* out);
 
-// An open connection to one device. fd() turns readable when a report or a hang-up is waiting.
+// An open connection to one device. fd() turns readable when a report or a hang-up is waiting; a channel may
+// hold reports it has already taken from fd(), so read_report comes first and fd() is waited on only after it
+// found nothing.
 class Channel {
 public:
     virtual ~Channel() = default;

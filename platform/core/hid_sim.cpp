@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include <dirent.h>
@@ -147,19 +148,13 @@ public:
 
     DWORD read_report(std::vector<BYTE>& out) override
     {
-        if (m_gone) return ERROR_DEVICE_NOT_CONNECTED;
-        // Reports of any length come over as they are (the handle fits them to the report length); a message
-        // longer than the buffer is cut by recv. An empty message would read as the hang-up: the simulator
-        // never sends one.
-        BYTE buf[4 * kReportSize];
-        ssize_t n = recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return ERROR_IO_PENDING;
-        if (n == 0 || (n < 0 && gone_errno(errno))) {
-            m_gone = true;
-            return ERROR_DEVICE_NOT_CONNECTED;
+        std::lock_guard<std::mutex> g(m_read_lock);
+        if (m_next == m_taken) {
+            if (m_gone) return ERROR_DEVICE_NOT_CONNECTED;
+            if (DWORD error = take_waiting()) return error;
         }
-        if (n < 0) return error_from_errno(errno);
-        out.assign(buf, buf + n);
+        const Taken& t = m_batch[m_next++];
+        out.assign(t.bytes, t.bytes + t.length);
         return 0;
     }
 
@@ -180,8 +175,48 @@ public:
     }
 
 private:
+    // Reports of any length come over as they are (the handle fits them to the report length); a message
+    // longer than a slot is cut by the kernel. An empty message reads as the hang-up: the simulator never sends
+    // one. All the reports already waiting, up to a batch, are taken in one call: a reply of many reports then
+    // costs a system call per batch instead of one per report. Those taken are delivered before anything else,
+    // so they count as waiting exactly as those still in the socket do.
+    DWORD take_waiting()
+    {
+        mmsghdr msgs[kBatch];
+        iovec iov[kBatch];
+        for (int i = 0; i < kBatch; ++i) {
+            iov[i] = iovec{m_batch[i].bytes, sizeof m_batch[i].bytes};
+            msgs[i] = mmsghdr{};
+            msgs[i].msg_hdr.msg_iov = &iov[i];
+            msgs[i].msg_hdr.msg_iovlen = 1;
+        }
+        m_next = m_taken = 0;
+        const int n = recvmmsg(m_fd, msgs, kBatch, MSG_DONTWAIT, nullptr);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR) return ERROR_IO_PENDING;
+            if (!gone_errno(errno)) return error_from_errno(errno);
+            m_gone = true;
+            return ERROR_DEVICE_NOT_CONNECTED;
+        }
+        while (m_taken < n && msgs[m_taken].msg_len > 0) {
+            m_batch[m_taken].length = msgs[m_taken].msg_len;
+            ++m_taken;
+        }
+        if (m_taken < n || n == 0) m_gone = true;  // the hang-up, after the reports that came before it
+        return m_taken ? 0 : ERROR_DEVICE_NOT_CONNECTED;
+    }
+
+    static constexpr int kBatch = 32;
+    struct Taken {
+        BYTE bytes[4 * kReportSize];
+        size_t length;
+    };
+
     int m_fd;
     std::atomic<bool> m_gone{false};  // reads and writes may run on two threads
+    std::mutex m_read_lock;  // the reports taken and not yet delivered
+    Taken m_batch[kBatch];
+    int m_next = 0, m_taken = 0;
 };
 
 class SimBackend : public HidBackend {

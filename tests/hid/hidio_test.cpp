@@ -370,6 +370,25 @@ TEST_F(HidIo, UnplugAfterNReports)
     EXPECT_FALSE(kb->present());
 }
 
+// Reports that came before the keyboard went are read, in order, before the read that tells of its going.
+TEST_F(HidIo, ReportsSentBeforeAnUnplugAreReadFirst)
+{
+    kbsim::Options o;
+    o.unplug_after_sent = 5;
+    start(o);
+    ASSERT_TRUE(send(request(0xE2)));  // seven light chunks would follow
+    for (int i = 0; i < 500 && kb->present(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(kb->present());
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(receive()[2], 0xE0);
+    }
+    Report r;
+    DWORD got;
+    EXPECT_FALSE(ReadFile(h, r.data(), 65, &got, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+}
+
 class HidOverlapped : public HidIo {
 protected:
     OVERLAPPED ov{};

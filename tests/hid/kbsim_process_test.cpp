@@ -290,8 +290,9 @@ TEST_F(KbsimProcess, DeviceChangeIsAnnouncedWhenKeyboardsComeAndGo)
     k.stop();
     ASSERT_TRUE(Changes::wait_beyond(seen)) << "clean removal";
 
-    SimProcess sim({"--type", "31"});
+    // Counted before the program starts: it may be announced before its constructor returns.
     seen = Changes::now();
+    SimProcess sim({"--type", "31"});
     ASSERT_FALSE(sim.wait_ready().empty());
     ASSERT_TRUE(Changes::wait_beyond(seen)) << "program arrival";
     seen = Changes::now();

@@ -39,6 +39,10 @@ const RoundTrip kRoundTrips[] = {
     {"macro played while held", {2, 2, 0, 0, 0, 1, 9}},
     {"macro with delays", {2, 0, 3, 1, 0, 2, 30, 100, 31}},
     {"macro with delays, one event", {2, 1, 0, 1, 0, 1, 30}},
+    // Held narrow as the keyboard holds them, but a value that does not fit still reads back as it was set.
+    {"macro codes past a byte", {2, 0, 3, 0, 20, 3, 4, 300, -1}},
+    {"macro delays past 16 bits", {2, 0, 3, 1, 0, 3, 30, 70000, 31, -5, 256}},
+    {"macro with a delay only at the end", {2, 0, 3, 1, 0, 3, 30, 0, 31, 9, 32}},
 };
 
 TEST(HwiKeyConfigRecord, RoundTrips)
@@ -86,6 +90,12 @@ TEST(HwiKeyConfigRecord, NeverWritesPastTheCapacity)
     EXPECT_EQ(out, (std::vector<int>{0, 3, 7, -7, -7, -7}));
     EXPECT_EQ(keyDefineToRecord(def.get(), out.data(), 0), 0);
     EXPECT_EQ(keyDefineToRecord(nullptr, out.data(), 1), 1);
+
+    auto macro = from({2, 0, 3, 0, 20, 3, 4, 5, 6});
+    std::vector<int> codes(10, -7);
+    EXPECT_EQ(keyDefineToRecord(macro.get(), codes.data(), 8), 8);
+    EXPECT_EQ(codes, (std::vector<int>{2, 0, 3, 0, 20, 3, 4, 5, -7, -7}));
+    EXPECT_EQ(keyDefineToRecord(macro.get(), codes.data(), 5), 5);
 }
 
 struct Limited {
