@@ -203,6 +203,19 @@ int32_t parseProfileInt(LPCWSTR text, int length)
     return clamp32(negative ? -value : value);
 }
 
+CString profileDecimal(int32_t value)
+{
+    WCHAR digits[12];
+    int i = 12;
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[--i] = static_cast<WCHAR>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0) digits[--i] = u'-';
+    return CString(digits + i, 12 - i);
+}
+
 int32_t parseProfileInt(const CString& text)
 {
     return parseProfileInt(text.GetString(), text.GetLength());

@@ -75,3 +75,5 @@ int findString(const std::vector<CString>& items, const CString& text);
 // to the first non-digit; no digits give 0. Values beyond int32 saturate.
 int32_t parseProfileInt(const CString& text);
 int32_t parseProfileInt(LPCWSTR text, int length);
+// Decimal number as the profile writes it: the text of Format("%d"), without the formatter's cost.
+CString profileDecimal(int32_t value);

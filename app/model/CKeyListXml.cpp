@@ -9,13 +9,6 @@
 
 namespace {
 
-CString decimal(int32_t value)
-{
-    CString text;
-    text.Format(u"%d", value);
-    return text;
-}
-
 int32_t attribute_int(CXmlDocument& doc, LPCWSTR name)
 {
     return parseProfileInt(doc.getAttribute(doc.m_currentPos, name));
@@ -33,18 +26,18 @@ int32_t view_field(int32_t value)
 bool CKeyList::writeXml(CXmlDocument& doc) const
 {
     doc.appendElement(u"List", nullptr, 0);
-    doc.setAttribute(doc.m_currentPos, u"SizeOfView", decimal(m_sizeOfView));
-    doc.setAttribute(doc.m_currentPos, u"ViewStartAt", decimal(m_viewStartAt));
-    doc.setAttribute(doc.m_currentPos, u"CursorPos", decimal(m_cursorPos));
-    doc.setAttribute(doc.m_currentPos, u"Cycles", decimal(m_cycles));
-    doc.setAttribute(doc.m_currentPos, u"IsAutoInterval", decimal(m_isAutoInterval ? 1 : 0));
-    doc.setAttribute(doc.m_currentPos, u"Delay", decimal(m_delay));
-    doc.setAttribute(doc.m_currentPos, u"PlayMode", decimal(m_playMode));
+    doc.setAttribute(doc.m_currentPos, u"SizeOfView", profileDecimal(m_sizeOfView));
+    doc.setAttribute(doc.m_currentPos, u"ViewStartAt", profileDecimal(m_viewStartAt));
+    doc.setAttribute(doc.m_currentPos, u"CursorPos", profileDecimal(m_cursorPos));
+    doc.setAttribute(doc.m_currentPos, u"Cycles", profileDecimal(m_cycles));
+    doc.setAttribute(doc.m_currentPos, u"IsAutoInterval", profileDecimal(m_isAutoInterval ? 1 : 0));
+    doc.setAttribute(doc.m_currentPos, u"Delay", profileDecimal(m_delay));
+    doc.setAttribute(doc.m_currentPos, u"PlayMode", profileDecimal(m_playMode));
     doc.enterElement();
     const CKeyList empty = emptyChild();
     for (size_t i = 0; i < m_items.size(); ++i) {
         doc.appendElement(u"x", nullptr, 0);
-        doc.setAttribute(doc.m_currentPos, u"ID", decimal(int32_t(i)));
+        doc.setAttribute(doc.m_currentPos, u"ID", profileDecimal(int32_t(i)));
         doc.setAttribute(doc.m_currentPos, u"t1", m_items[i]);
         doc.enterElement();
         (i < m_children.size() ? m_children[i] : empty).writeXml(doc);

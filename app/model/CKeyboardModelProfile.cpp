@@ -13,9 +13,7 @@ const WCHAR kRoot[] = u"Tarvik";
 
 void set_int(CXmlDocument& doc, LPCWSTR name, int32_t value)
 {
-    CString text;
-    text.Format(u"%d", value);
-    doc.setAttribute(doc.m_currentPos, name, text);
+    doc.setAttribute(doc.m_currentPos, name, profileDecimal(value));
 }
 
 int32_t get_int(CXmlDocument& doc, LPCWSTR name)

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Document flags: the byte-order mark of the file a document came from (at most one is set).
 const uint32_t DocFlagUtf16LE = 0x1;
@@ -86,8 +88,22 @@ public:
     std::unique_ptr<ElementTable> m_elements;
 
 private:
+    // The attributes of the start tag read or written last, so that reading a tag's attributes one by one
+    // walks it once. It holds a copy of the tag and is used only while the text still holds that tag at
+    // that place, whoever changed the text.
+    struct AttributeIndex {
+        int32_t position = 0;
+        int32_t start = 0;
+        int32_t insertAt = 0;   // where a new attribute goes
+        std::u16string tag;     // the start tag and the character after it
+        std::vector<AttributeSpan> spans;
+    };
+    bool attributeCursor(int32_t position, LPCWSTR name, TextCursor& cursor) const;
+    void noteAppendedAttribute(int32_t position, int32_t at, int32_t nameLength, int32_t valueLength) const;
+
     int32_t parseElements();
     int32_t takeRecord();
+    mutable AttributeIndex m_attributeIndex;
     ElementRecord& rec(int32_t index) { return (*m_elements)[index]; }
     const ElementRecord& rec(int32_t index) const { return (*m_elements)[index]; }
 };

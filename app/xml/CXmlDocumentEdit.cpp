@@ -120,14 +120,80 @@ CString CXmlDocument::tagName(int32_t position) const
     return cursor.nextName() ? cursor.tokenText() : CString();
 }
 
+// Leaves cursor as findAttribute(name) on the start tag of position leaves it. The tag is walked once into
+// the index and later lookups on the same unchanged tag use it.
+bool CXmlDocument::attributeCursor(int32_t position, LPCWSTR name, TextCursor& cursor) const
+{
+    const ElementRecord& e = rec(position);
+    const int32_t limit = e.start + e.startTagLength();
+    cursor.limit = limit;
+    AttributeIndex& x = m_attributeIndex;
+    // Records that no longer fit the text are walked as they stand, without the index.
+    if (e.start < 0 || limit < e.start || limit > m_text.GetLength()) {
+        x.position = 0;
+        return cursor.findAttribute(name);
+    }
+    const WCHAR* text = m_text.GetString();
+    // The walk reads the tag and at most the character after it.
+    const size_t n = static_cast<size_t>(limit - e.start) + 1;
+    const bool known = x.position == position && x.start == e.start && x.tag.size() == n &&
+                       std::memcmp(x.tag.data(), text + e.start, n * sizeof(WCHAR)) == 0;
+    if (!known) {
+        TextCursor walk(text, e.start + 1);
+        walk.limit = limit;
+        walk.listAttributes(x.spans);
+        x.insertAt = walk.next;
+        x.tag.assign(text + e.start, n);
+        x.start = e.start;
+        x.position = position;
+    }
+    for (const AttributeSpan& a : x.spans)
+        if (cursor.takeAttribute(a, name)) return true;
+    cursor.next = x.insertAt;
+    cursor.quoted = false;
+    return false;
+}
+
+// After name="value" went in at the index's insertion point: where the tag goes on with only blanks and its
+// end, a new walk meets the same attributes and then this one, so the index takes it instead of being dropped.
+void CXmlDocument::noteAppendedAttribute(int32_t position, int32_t at, int32_t nameLength, int32_t valueLength) const
+{
+    AttributeIndex& x = m_attributeIndex;
+    if (x.position != position) return;
+    x.position = 0;
+    const ElementRecord& e = rec(position);
+    const int32_t limit = e.start + e.startTagLength();
+    if (x.start != e.start || x.insertAt != at || limit > m_text.GetLength() || nameLength == 0) return;
+    const WCHAR* text = m_text.GetString();
+    // A name the walk reads as one name token.
+    if (text[at + 1] == u'"' || text[at + 1] == u'\'') return;
+    for (int32_t i = at + 1; i <= at + nameLength; ++i) {
+        const WCHAR c = text[i];
+        if (isXmlBlank(c) || c == u'/' || c == u'=' || c == u'>' || c == u'?') return;
+    }
+    const int32_t valueFirst = at + nameLength + 3;
+    const int32_t valueNext = valueFirst + valueLength + 1;
+    int32_t p = valueNext;
+    while (p < limit && isXmlBlank(text[p])) ++p;
+    const bool plainEnd = (p == limit - 1 && text[p] == u'>') ||
+                          (p == limit - 2 && text[p] == u'/' && text[p + 1] == u'>');
+    if (!plainEnd) return;
+    x.spans.push_back({at + 1, at + nameLength, valueFirst, valueFirst + valueLength - 1, valueNext, at, true});
+    x.insertAt = valueNext;
+    x.tag.assign(text + e.start, static_cast<size_t>(limit - e.start) + 1);
+    x.position = position;
+}
+
 CString CXmlDocument::getAttribute(int32_t position, LPCWSTR name) const
 {
     if (position <= 0 || position >= m_nextRecord || !m_currentPos || !name) return CString();
-    const ElementRecord& e = rec(position);
-    TextCursor cursor(m_text.GetString(), e.start + 1);
-    cursor.limit = e.start + e.startTagLength();
-    if (!cursor.findAttribute(name)) return CString();
-    return unescapeXmlText(m_text.GetString() + cursor.first, cursor.tokenLength());
+    TextCursor cursor(m_text.GetString(), rec(position).start + 1);
+    if (!attributeCursor(position, name, cursor)) return CString();
+    const WCHAR* value = m_text.GetString() + cursor.first;
+    const int32_t length = cursor.tokenLength();
+    for (int32_t i = 0; i < length; ++i)
+        if (value[i] == u'&') return unescapeXmlText(value, length);
+    return length > 0 ? CString(value, length) : CString();
 }
 
 bool CXmlDocument::setAttribute(int32_t position, LPCWSTR name, LPCWSTR value)
@@ -136,26 +202,33 @@ bool CXmlDocument::setAttribute(int32_t position, LPCWSTR name, LPCWSTR value)
     const CString escaped = escapeXmlText(value ? value : u"", XmlEscapeAttribute);
     const ElementRecord& e = rec(position);
     TextCursor cursor(m_text.GetString(), e.start + 1);
-    cursor.limit = e.start + e.startTagLength();
+    const bool found = attributeCursor(position, name, cursor);
+    const int32_t nameLength = text_length(name);
     CString piece;
+    piece.Preallocate(nameLength + escaped.GetLength() + 4);
     int32_t at, count;
-    if (cursor.findAttribute(name)) {
+    if (found) {
         if (cursor.first == cursor.gapStart + cursor.gapLength) {
             // A bare name (no "=" and value): it becomes name="value".
             at = cursor.first;
             count = cursor.tokenLength();
-            piece = CString(name) + u"=\"" + escaped + u"\"";
+            piece.Append(name, nameLength);
+            piece += u"=\"";
         } else {
             // The value with its quotes (single quotes are written back as double).
             at = cursor.quoted ? cursor.first - 1 : cursor.first;
             count = cursor.next - at;
-            piece = u"\"" + escaped + u"\"";
+            piece += u'"';
         }
     } else {
         at = cursor.next;
         count = 0;
-        piece = u" " + CString(name) + u"=\"" + escaped + u"\"";
+        piece += u' ';
+        piece.Append(name, nameLength);
+        piece += u"=\"";
     }
+    piece += escaped;
+    piece += u'"';
     const int32_t delta = piece.GetLength() - count;
     // A start tag longer than its record can hold is refused rather than corrupting the record.
     if (static_cast<int64_t>(e.startTagLength()) + delta > kMaxStartTagLength) return false;
@@ -164,6 +237,8 @@ bool CXmlDocument::setAttribute(int32_t position, LPCWSTR name, LPCWSTR value)
     changed.setStartTagLength(changed.startTagLength() + delta);
     changed.length += delta;
     shiftPositions(position, delta);
+    if (found) m_attributeIndex.position = 0;
+    else noteAppendedAttribute(position, at, nameLength, escaped.GetLength());
     return true;
 }
 

@@ -30,12 +30,14 @@ bool starts_tag_name(WCHAR c)
 
 enum EndHow { EndAfterGt, EndBeforeLt, EndAtNul };
 
-} // namespace
-
-bool isXmlBlank(WCHAR c)
+// NUL, a blank, "/", "=", ">" or "?": what ends an attribute name in a start tag.
+bool ends_attribute_name(WCHAR c)
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    return c <= u'?' && ((c <= u' ' && (c == 0 || c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')) ||
+                         c == u'/' || c == u'=' || c == u'>' || c == u'?');
 }
+
+} // namespace
 
 bool TextCursor::skipWhitespace()
 {
@@ -106,9 +108,7 @@ TextCursor::AttrToken TextCursor::attributeToken(bool afterEquals)
     if (afterEquals) {
         while (p < limit && text[p] && !isXmlBlank(text[p]) && text[p] != u'>') ++p;
     } else {
-        while (p < limit && text[p] && !isXmlBlank(text[p]) && text[p] != u'/' && text[p] != u'=' &&
-               text[p] != u'>' && text[p] != u'?')
-            ++p;
+        while (p < limit && !ends_attribute_name(text[p])) ++p;
     }
     // An "=" directly before the tag's ">" gives an empty value; the ">" still ends the list.
     if (p == next && afterEquals && c == u'>') {
@@ -132,6 +132,20 @@ TextCursor::AttrToken TextCursor::attributeToken(bool afterEquals)
 // attribute goes: after the last value, the last name or the element name, before the blanks that precede
 // "/>" or ">".
 bool TextCursor::findAttribute(const WCHAR* name)
+{
+    return scanAttributes(name, nullptr);
+}
+
+void TextCursor::listAttributes(std::vector<AttributeSpan>& out)
+{
+    out.clear();
+    scanAttributes(nullptr, &out);
+}
+
+// One walk serves both: with a name it stops at the first attribute that matches; with a list it records
+// every attribute the walk meets (the state a search for it would leave) and ends where a search that
+// finds nothing ends, so a lookup in the list gives what findAttribute gives.
+bool TextCursor::scanAttributes(const WCHAR* name, std::vector<AttributeSpan>* out)
 {
     if (attributeToken(false) == TokenNone) return false;   // the element name
     int32_t insertAt = next;
@@ -162,13 +176,14 @@ bool TextCursor::findAttribute(const WCHAR* name)
         AttrToken eq = attributeToken(false);
         if (eq == TokenEquals) {
             AttrToken v = attributeToken(true);
+            const int32_t valueFirst = v == TokenNone ? next : first;
+            const int32_t valueLast = v == TokenNone ? next - 1 : last;
+            if (out) out->push_back({nameFirst, nameLast, valueFirst, valueLast, next, blanksAt, quoted});
             if (isWanted) {
                 gapStart = blanksAt;
                 gapLength = nameFirst - blanksAt;
-                if (v == TokenNone) {
-                    first = next;
-                    last = next - 1;
-                }
+                first = valueFirst;
+                last = valueLast;
                 return true;
             }
             if (v == TokenNone) break;
@@ -177,6 +192,7 @@ bool TextCursor::findAttribute(const WCHAR* name)
             continue;
         }
         next = probe;
+        if (out) out->push_back({nameFirst, nameLast, nameFirst, nameLast, probe, blanksAt, false});
         if (isWanted) {
             first = nameFirst;
             last = nameLast;
@@ -190,6 +206,20 @@ bool TextCursor::findAttribute(const WCHAR* name)
     next = insertAt;
     quoted = false;
     return false;
+}
+
+bool TextCursor::takeAttribute(const AttributeSpan& a, const WCHAR* name)
+{
+    first = a.nameFirst;
+    last = a.nameLast;
+    if (!matches(name)) return false;
+    first = a.first;
+    last = a.last;
+    next = a.next;
+    quoted = a.quoted;
+    gapStart = a.gapStart;
+    gapLength = a.nameFirst - a.gapStart;
+    return true;
 }
 
 void TextCursor::setName(int32_t from)

@@ -3,6 +3,7 @@
 #include <atlstr.h>
 
 #include <cstdint>
+#include <vector>
 
 // Node kinds the scanner returns.
 enum XmlNodeKind {
@@ -16,6 +17,18 @@ enum XmlNodeKind {
     NodeDoctype = 64,
     NodeMalformed = -1,
     NodeEndOfText = -2,
+};
+
+// One attribute of a start tag as findAttribute meets it: the name, and the cursor state a search that
+// finds it leaves (first/last the value, or the name itself when it stands bare).
+struct AttributeSpan {
+    int32_t nameFirst;
+    int32_t nameLast;
+    int32_t first;
+    int32_t last;
+    int32_t next;
+    int32_t gapStart;
+    bool quoted;
 };
 
 struct ScannedNode {
@@ -38,6 +51,10 @@ public:
     bool matches(const WCHAR* name) const;
     // Finds an attribute of the start tag whose "<" precedes next; see the .cpp for where it leaves the cursor.
     bool findAttribute(const WCHAR* name);
+    // Every attribute findAttribute can find, in its order; leaves next where a new attribute goes.
+    void listAttributes(std::vector<AttributeSpan>& out);
+    // The state findAttribute(name) leaves when it finds the attribute a; false when name is not a's.
+    bool takeAttribute(const AttributeSpan& a, const WCHAR* name);
     CString tokenText() const;
     int32_t tokenLength() const { return last - first + 1; }
     // Scans one node from next; leaves next after it and, for start tags, end tags and processing
@@ -60,6 +77,7 @@ public:
 private:
     enum AttrToken { TokenNone, TokenQuoted, TokenValue, TokenName, TokenEquals, TokenEnd };
     AttrToken attributeToken(bool afterEquals);
+    bool scanAttributes(const WCHAR* name, std::vector<AttributeSpan>* out);
     int32_t scanTagBody(int32_t p, bool* empty);
     int32_t scanToTerminator(int32_t p, const char* terminator);
     int32_t scanMalformed(int32_t p);
@@ -67,4 +85,7 @@ private:
     void setName(int32_t from);
 };
 
-bool isXmlBlank(WCHAR c);
+inline bool isXmlBlank(WCHAR c)
+{
+    return c <= u' ' && (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r');
+}

@@ -354,4 +354,14 @@ TEST(ParseProfileInt, Forms)
     }
 }
 
+// The profile's number writer must give exactly what Format("%d") gave before it.
+TEST(ProfileDecimal, SameTextAsFormat)
+{
+    for (int32_t v : {0, 7, -7, 10, -10, 255, 1000000, INT32_MAX, INT32_MIN, INT32_MIN + 1}) {
+        CString want;
+        want.Format(u"%d", v);
+        EXPECT_TRUE(profileDecimal(v) == want) << v;
+    }
+}
+
 }  // namespace

@@ -180,6 +180,58 @@ TEST(XmlEdit, AttributeForms)
     }
 }
 
+// The document keeps the attributes of the tag used last across reads and writes: every step must give
+// the text and the value a new document of the same text gives.
+TEST(XmlEdit, AttributeStepsAgreeWithAFreshDocument)
+{
+    const char16_t* const tags[] = {
+        u"<a/>", u"<a x=\"1\" />", u"<a x='1' y=\"2\">t</a>", u"<a x y=\"2\"/>", u"<a x=1 y=2/>",
+        u"<a x= >t</a>", u"<a =\"1\" x=\"2\"/>", u"<a \"s\" x=\"2\"/>", u"<a x=\"1\"\r\n\t/>",
+        u"<a x=\"1\" ?>", u"<a x=\"1\" y=\"2\" x=\"3\"/>",
+    };
+    struct Step { const char16_t* name; const char16_t* value; };   // value null: a read
+    const Step steps[] = {
+        {u"x", nullptr}, {u"z", u"1"},  {u"z", nullptr}, {u"w", u"&\"'<"}, {u"w", nullptr},
+        {u"x", u""},     {u"x", nullptr}, {u"a b", u"2"}, {u"a", nullptr}, {u"b", nullptr},
+        {u"c=d", u"3"},  {u"c", nullptr}, {u"\"q", u"5"}, {u"\"q", nullptr}, {u"z[1]", nullptr},
+        {u"?q", u"4"}, {u"?q", nullptr}, {u"z", u"longer value"}, {u"y", nullptr}, {u"v", u"6"},
+        {u"v", nullptr}, {u"z", nullptr}, {u"", u"7"}, {u"v", nullptr},
+    };
+    for (const char16_t* tag : tags) {
+        SCOPED_TRACE(narrow(tag));
+        CXmlDocument doc(tag);
+        ASSERT_TRUE(doc.findChild(u"a"));
+        for (const Step& step : steps) {
+            SCOPED_TRACE(narrow(step.name));
+            CXmlDocument fresh(doc.m_text);
+            ASSERT_TRUE(fresh.findChild(u"a"));
+            ASSERT_EQ(doc.m_currentPos, fresh.m_currentPos);
+            if (step.value) {
+                EXPECT_EQ(fresh.setAttribute(fresh.m_currentPos, step.name, step.value),
+                          doc.setAttribute(doc.m_currentPos, step.name, step.value));
+                EXPECT_EQ(narrow(fresh.m_text), narrow(doc.m_text));
+                EXPECT_TRUE(treeIsConsistent(doc));
+            } else {
+                EXPECT_EQ(narrow(fresh.getAttribute(fresh.m_currentPos, step.name)),
+                          narrow(doc.getAttribute(doc.m_currentPos, step.name)));
+            }
+        }
+    }
+}
+
+// Callers may change the text directly; a read afterwards sees the text, not what was read before.
+TEST(XmlEdit, AttributeReadAfterTheTextChangedDirectly)
+{
+    CXmlDocument doc(u"<a x=\"1\" y=\"2\"/>");
+    ASSERT_TRUE(doc.findChild(u"a"));
+    EXPECT_EQ("1", narrow(doc.getAttribute(doc.m_currentPos, u"x")));
+    doc.m_text.SetAt(6, u'9');
+    EXPECT_EQ("9", narrow(doc.getAttribute(doc.m_currentPos, u"x")));
+    doc.m_text = u"<a y=\"3\" x=\"4\"/>";
+    EXPECT_EQ("4", narrow(doc.getAttribute(doc.m_currentPos, u"x")));
+    EXPECT_EQ("3", narrow(doc.getAttribute(doc.m_currentPos, u"y")));
+}
+
 TEST(XmlEdit, Navigation)
 {
     CXmlDocument doc(u"<r><k i=\"1\"><s/></k><o/><k i=\"2\"/><k i=\"3\"/></r>");
