@@ -10,6 +10,7 @@
 #include "DeviceWorkers.h"
 #include "MultiKeyLayout.h"
 #include "main_test_util.h"
+#include "../support/driver_script.h"
 
 #include <gtest/gtest.h>
 #include <winport_driver.h>
@@ -79,52 +80,9 @@ int button(const CQL60DialogBkLightSettings& dlg, int id)
 
 int key_cell(int keyId) { return kBacklightUiCellCount - 1 + keyId; }
 
-// A step that may have to wait: false means "not yet", and it runs again when the GUI thread is next idle.
-using Step = std::function<bool()>;
-
-Step act(std::function<void()> fn)
-{
-    return [fn] {
-        fn();
-        return true;
-    };
-}
-
-// Runs the steps in order, each queued only once the one before is done, so that a modal dialog opened by a
-// step is still open for the next. Gives up (and quits) after a time.
-class Script {
-public:
-    explicit Script(std::vector<Step> steps) : m_steps(std::move(steps)) {}
-    void start()
-    {
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        queue();
-    }
-    bool finished() const { return m_next == m_steps.size(); }
-
-private:
-    void queue()
-    {
-        driver::step([this] {
-            if (finished()) return;
-            if (std::chrono::steady_clock::now() > m_deadline) {
-                ADD_FAILURE() << "step " << m_next << " never got done";
-                m_next = m_steps.size();
-                ::PostQuitMessage(0);
-                return;
-            }
-            if (m_steps[m_next]())
-                ++m_next;
-            else
-                ::Sleep(2);
-            if (!finished()) queue();
-        });
-    }
-
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    std::chrono::steady_clock::time_point m_deadline;
-};
+using testscript::Script;
+using testscript::Step;
+using testscript::act;
 
 class Backlight : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "DeviceWorkers.h"
 #include "MainInfoText.h"
 #include "main_test_util.h"
+#include "../support/driver_script.h"
 
 #include <gtest/gtest.h>
 #include <winport_driver.h>
@@ -106,44 +107,19 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
     return a;
 }
 
-// Runs the steps in order, one per idle moment, each queued only once the one before is done, so that a
-// modal dialog opened by a step is still open for the next. Gives up (and quits) after a time.
-class Script {
+// The steps run by the shared script, each given the main window.
+class Script : public testscript::Script {
 public:
-    Script(CQL60Dlg& dlg, std::vector<Step> steps) : m_dlg(dlg), m_steps(std::move(steps)) {}
-    void start()
-    {
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        queue();
-    }
-    bool finished() const { return m_next == m_steps.size(); }
+    Script(CQL60Dlg& dlg, const std::vector<Step>& steps) : testscript::Script(bind(dlg, steps)) {}
 
 private:
-    void queue()
+    static std::vector<testscript::Step> bind(CQL60Dlg& dlg, const std::vector<Step>& steps)
     {
-        driver::step([this] {
-            if (finished()) return;
-            if (std::chrono::steady_clock::now() > m_deadline) {
-                ADD_FAILURE() << "step " << m_next << " never got done";
-                m_next = m_steps.size();
-                ::PostQuitMessage(0);
-                return;
-            }
-            if (m_steps[m_next](m_dlg)) {
-                ++m_next;
-            } else {
-                ::Sleep(2);
-            }
-            if (!finished()) queue();
-        });
+        std::vector<testscript::Step> bound;
+        for (const Step& s : steps) bound.push_back([&dlg, s] { return s(dlg); });
+        return bound;
     }
-
-    CQL60Dlg& m_dlg;
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    std::chrono::steady_clock::time_point m_deadline;
 };
-
 class Commands : public ::testing::Test {
 protected:
     void SetUp() override { m_keyboard = start_keyboard(options()); }

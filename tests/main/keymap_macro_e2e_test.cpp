@@ -7,6 +7,7 @@
 #include "CQL60Dlg.h"
 #include "DeviceWorkers.h"
 #include "main_test_util.h"
+#include "../support/driver_script.h"
 
 #include <gtest/gtest.h>
 #include <winport_driver.h>
@@ -25,49 +26,9 @@ namespace {
 constexpr int kType = 21;
 constexpr int kKey = 3;
 
-using Step = std::function<bool()>;
-
-// One step per idle moment; a step returning false runs again later. Quits after 30 s.
-class Script {
-public:
-    explicit Script(std::vector<Step> steps) : m_steps(std::move(steps)) {}
-    void start()
-    {
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        queue();
-    }
-    bool finished() const { return m_next == m_steps.size(); }
-
-private:
-    void queue()
-    {
-        driver::step([this] {
-            if (finished()) return;
-            if (std::chrono::steady_clock::now() > m_deadline) {
-                ADD_FAILURE() << "step " << m_next << " never got done";
-                m_next = m_steps.size();
-                ::PostQuitMessage(0);
-                return;
-            }
-            if (m_steps[m_next]())
-                ++m_next;
-            else
-                ::Sleep(2);
-            if (!finished()) queue();
-        });
-    }
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    std::chrono::steady_clock::time_point m_deadline;
-};
-
-Step act(std::function<void()> fn)
-{
-    return [fn] {
-        fn();
-        return true;
-    };
-}
+using testscript::Script;
+using testscript::Step;
+using testscript::act;
 
 // Lets the panel's double-click wait run out.
 Step pause(int ms)
