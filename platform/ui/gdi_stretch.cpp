@@ -12,13 +12,16 @@
 
 #include <QPainter>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <list>
 #include <memory>
-#include <thread>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -45,15 +48,36 @@ int bands_for(int rows, int width)
     return std::max(1, std::min({wanted, kMaxThreads, QThread::idealThreadCount()}));
 }
 
-// Runs f(band, first, last) over `bands` consecutive parts of rows [y0, y0 + rows), the first on this thread.
+// Runs f(band, first, last) over `bands` consecutive parts of rows [y0, y0 + rows): this thread and the
+// threads of Qt's pool (kept warm, as Qt's own scaling uses them) take the next band until none is left.
 template <typename F>
 void for_bands(int y0, int rows, int bands, const F& f)
 {
     const auto first = [=](int i) { return y0 + int(qint64(rows) * i / bands); };
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < bands; ++i) helpers.emplace_back([&f, &first, i] { f(i, first(i), first(i + 1) - 1); });
-    f(0, first(0), first(1) - 1);
-    for (std::thread& t : helpers) t.join();
+    if (bands <= 1) {
+        f(0, first(0), first(1) - 1);
+        return;
+    }
+    struct Shared {
+        std::atomic<int> next{0}, done{0};
+        std::mutex mu;
+        std::condition_variable all_done;
+    };
+    const auto shared = std::make_shared<Shared>();
+    // A pool thread that starts after every band is taken finds none and never touches `f`.
+    const auto work = [shared, bands, first, &f] {
+        for (int i; (i = shared->next.fetch_add(1)) < bands;) {
+            f(i, first(i), first(i + 1) - 1);
+            if (shared->done.fetch_add(1) + 1 == bands) {
+                std::lock_guard<std::mutex> lock(shared->mu);
+                shared->all_done.notify_all();
+            }
+        }
+    };
+    for (int i = 1; i < bands; ++i) QThreadPool::globalInstance()->start(work);
+    work();
+    std::unique_lock<std::mutex> lock(shared->mu);
+    shared->all_done.wait(lock, [&shared, bands] { return shared->done.load() == bands; });
 }
 
 // Everything the scaled pixels depend on besides the source pixels. Destination positions are relative to
