@@ -409,31 +409,37 @@ void invalidate(HWND hwnd, const QRegion& region, bool erase)
 }
 
 // Brings the shape's pixels in `rect` up to date with the backing image; true when any of them changed.
+// The shape is worked out a byte (8 pixels) at a time.
 bool update_mask(QImage& mask, const QImage& img, QRgb key, const QRect& rect)
 {
     key &= 0xFFFFFF;
     bool differs = false;
-    const int x0 = rect.left(), x1 = rect.right();
+    const int left = rect.left(), right = rect.right();
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         const uchar* before = mask.constScanLine(y);
         uchar* out = nullptr;  // written only where a bit changes: the shared shape stays as it is otherwise
-        // A byte of the shape at a time, from its (up to) eight pixels inside the rectangle.
-        for (int bx = x0 >> 3; bx <= x1 >> 3; ++bx) {
-            const int from = std::max(x0, bx * 8), to = std::min(x1, bx * 8 + 7);
-            uchar bits = 0, used = 0;
-            for (int x = from; x <= to; ++x) {
-                // Bit 1 is color1 (black): the pixel is part of the window.
-                const uchar bit = static_cast<uchar>(1u << (x & 7));
-                used |= bit;
-                if ((line[x] & 0xFFFFFF) != key) bits |= bit;
+        for (int bx = left & ~7; bx <= right; bx += 8) {
+            // Bit 1 is color1 (black): the pixel is part of the window.
+            uchar inside = 0xFF, want = 0;
+            if (bx >= left && bx + 7 <= right) {
+                for (int i = 0; i < 8; ++i) want |= uchar(((line[bx + i] ^ key) & 0xFFFFFF) != 0) << i;
+            } else {
+                inside = 0;
+                for (int i = 0; i < 8; ++i) {
+                    const int x = bx + i;
+                    if (x < left || x > right) continue;
+                    inside |= uchar(1u << i);
+                    want |= uchar(((line[x] ^ key) & 0xFFFFFF) != 0) << i;
+                }
             }
-            if ((before[bx] & used) == bits) continue;
+            const uchar now = static_cast<uchar>((before[bx >> 3] & ~inside) | want);
+            if (now == before[bx >> 3]) continue;
             if (!out) {
                 out = mask.scanLine(y);
                 before = out;
             }
-            out[bx] = static_cast<uchar>((out[bx] & ~used) | bits);
+            out[bx >> 3] = now;
             differs = true;
         }
     }

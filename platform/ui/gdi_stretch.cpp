@@ -12,13 +12,16 @@
 
 #include <QPainter>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <list>
 #include <memory>
-#include <thread>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -32,7 +35,50 @@ constexpr size_t kMaxKept = 4;
 constexpr qint64 kMaxKeptBytes = qint64(128) << 20;
 // Scaling this many rows or more is shared out to up to kMaxThreads threads.
 constexpr int kRowsPerThread = 192;
-constexpr int kMaxThreads = 4;
+constexpr int kMaxThreads = 8;
+// Comparing and copying rows: this many pixels or more per thread.
+constexpr qint64 kPixelsPerThread = 256 * 1024;
+
+// How many bands `rows` rows of `width` pixels are shared out to, for work of about one pass over them.
+int bands_for(int rows, int width)
+{
+    if (rows <= 1) return 1;
+    const qint64 pixels = qint64(rows) * std::max(width, 1);
+    const int wanted = int(std::min<qint64>(pixels / kPixelsPerThread, rows));
+    return std::max(1, std::min({wanted, kMaxThreads, QThread::idealThreadCount()}));
+}
+
+// Runs f(band, first, last) over `bands` consecutive parts of rows [y0, y0 + rows): this thread and the
+// threads of Qt's pool (kept warm, as Qt's own scaling uses them) take the next band until none is left.
+template <typename F>
+void for_bands(int y0, int rows, int bands, const F& f)
+{
+    const auto first = [=](int i) { return y0 + int(qint64(rows) * i / bands); };
+    if (bands <= 1) {
+        f(0, first(0), first(1) - 1);
+        return;
+    }
+    struct Shared {
+        std::atomic<int> next{0}, done{0};
+        std::mutex mu;
+        std::condition_variable all_done;
+    };
+    const auto shared = std::make_shared<Shared>();
+    // A pool thread that starts after every band is taken finds none and never touches `f`.
+    const auto work = [shared, bands, first, &f] {
+        for (int i; (i = shared->next.fetch_add(1)) < bands;) {
+            f(i, first(i), first(i + 1) - 1);
+            if (shared->done.fetch_add(1) + 1 == bands) {
+                std::lock_guard<std::mutex> lock(shared->mu);
+                shared->all_done.notify_all();
+            }
+        }
+    };
+    for (int i = 1; i < bands; ++i) QThreadPool::globalInstance()->start(work);
+    work();
+    std::unique_lock<std::mutex> lock(shared->mu);
+    shared->all_done.wait(lock, [&shared, bands] { return shared->done.load() == bands; });
+}
 
 // Everything the scaled pixels depend on besides the source pixels. Destination positions are relative to
 // the drawn rectangle, so the same stretch to another place reuses the result.
@@ -126,15 +172,16 @@ void find_key_runs(Scaled& s, int y)
     std::vector<int>& runs = s.key_runs[size_t(y)];
     runs.clear();
     const QRgb key = s.geo.key & 0xFFFFFF;
-    const QRgb* line = reinterpret_cast<const QRgb*>(s.source.constScanLine(y));
-    const int w = s.source.width();
-    for (int x = 0; x < w; ++x) {
-        if ((line[x] & 0xFFFFFF) != key) continue;
-        int end = x;
-        while (end + 1 < w && (line[end + 1] & 0xFFFFFF) == key) ++end;
-        runs.push_back(x);
-        runs.push_back(end);
-        x = end;
+    const QRgb* const line = reinterpret_cast<const QRgb*>(s.source.constScanLine(y));
+    const QRgb* const end = line + s.source.width();
+    const QRgb* p = line;
+    while (p != end) {
+        while (p != end && ((*p ^ key) & 0xFFFFFF) != 0) ++p;
+        if (p == end) break;
+        const QRgb* run = p;
+        while (p != end && ((*p ^ key) & 0xFFFFFF) == 0) ++p;
+        runs.push_back(int(run - line));
+        runs.push_back(int(p - line) - 1);
     }
 }
 
@@ -201,13 +248,7 @@ void rescale_rows(Scaled& s, int r0, int r1)
     const int rows = y1 - y0 + 1;
     const int bands = rows < kRowsPerThread ? 1 : std::min({kMaxThreads, rows / (kRowsPerThread / 2),
                                                             std::max(1, QThread::idealThreadCount())});
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < bands; ++i) {
-        const int b0 = y0 + int(qint64(rows) * i / bands), b1 = y0 + int(qint64(rows) * (i + 1) / bands) - 1;
-        helpers.emplace_back(band, b0, b1);
-    }
-    band(y0, y0 + int(qint64(rows) / bands) - 1);
-    for (std::thread& t : helpers) t.join();
+    for_bands(y0, rows, bands, [&band](int, int b0, int b1) { band(b0, b1); });
 }
 
 void rescale_all(Scaled& s)
@@ -233,13 +274,26 @@ void update(Scaled& s, const QImage& image, const QRect& from, bool fresh, int f
         first = 0;
         last = h - 1;
     }
+    first = std::max(0, first);
+    last = std::min(h - 1, last);
+    if (first > last) return;
+    // Rows are compared, copied and searched for the key in bands on several threads when there are many.
+    std::vector<char> differs(size_t(last - first + 1), 0);
+    uchar* const kept_bits = s.source.bits();  // detached once, before the threads share it
+    const qsizetype kept_stride = s.source.bytesPerLine();
+    for_bands(first, last - first + 1, bands_for(last - first + 1, w), [&](int, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(from.top() + y)) + from.left();
+            QRgb* kept = reinterpret_cast<QRgb*>(kept_bits + qsizetype(y) * kept_stride);
+            if (!fresh && std::memcmp(in, kept, row_bytes) == 0) continue;
+            std::memcpy(kept, in, row_bytes);
+            if (s.geo.keyed) find_key_runs(s, y);
+            differs[size_t(y - first)] = 1;
+        }
+    });
     std::vector<std::pair<int, int>> changed;  // source row ranges
-    for (int y = std::max(0, first); y <= std::min(h - 1, last); ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(from.top() + y)) + from.left();
-        QRgb* kept = reinterpret_cast<QRgb*>(s.source.scanLine(y));
-        if (!fresh && std::memcmp(in, kept, row_bytes) == 0) continue;
-        std::memcpy(kept, in, row_bytes);
-        if (s.geo.keyed) find_key_runs(s, y);
+    for (int y = first; y <= last; ++y) {
+        if (!differs[size_t(y - first)]) continue;
         if (!changed.empty() && changed.back().second >= y - 8)
             changed.back().second = y;  // near rows share one pass
         else
@@ -259,27 +313,63 @@ void update(Scaled& s, const QImage& image, const QRect& from, bool fresh, int f
 void copy_out(const Target& dt, const QImage& result, QPoint at, const QRegion& area)
 {
     constexpr int kChunk = 64;  // pixels compared at a time
+    uchar* const out_bits = dt.image->bits();  // detached once, before the threads share it
+    const qsizetype out_stride = dt.image->bytesPerLine();
     for (const QRect& r : area) {
-        QRect run;  // changed pixels of consecutive rows
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const QRgb* in = reinterpret_cast<const QRgb*>(result.constScanLine(y - at.y())) + (r.left() - at.x());
-            QRgb* out = reinterpret_cast<QRgb*>(dt.image->scanLine(y)) + r.left();
-            int lo = -1, hi = -1;
-            for (int x = 0; x < r.width(); x += kChunk) {
-                const size_t bytes = size_t(std::min(kChunk, r.width() - x)) * sizeof(QRgb);
-                if (std::memcmp(out + x, in + x, bytes) == 0) continue;
-                std::memcpy(out + x, in + x, bytes);
-                if (lo < 0) lo = x;
-                hi = x + int(bytes / sizeof(QRgb)) - 1;
+        // Each band collects its runs of changed pixels of consecutive rows; a run touching a band's end
+        // joins the next band's first one, so the surface hears of the same rectangles as from one pass.
+        struct Band {
+            std::vector<QRect> runs;
+            bool open_top = false, open_bottom = false;  // the first/last run reaches the band's edge
+        };
+        const int bands = bands_for(r.height(), r.width());
+        std::vector<Band> found(static_cast<size_t>(bands));
+        for_bands(r.top(), r.height(), bands, [&](int b, int y0, int y1) {
+            Band& band = found[size_t(b)];
+            QRect run;
+            for (int y = y0; y <= y1; ++y) {
+                const QRgb* in = reinterpret_cast<const QRgb*>(result.constScanLine(y - at.y())) + (r.left() - at.x());
+                QRgb* out = reinterpret_cast<QRgb*>(out_bits + qsizetype(y) * out_stride) + r.left();
+                int lo = -1, hi = -1;
+                for (int x = 0; x < r.width(); x += kChunk) {
+                    const size_t bytes = size_t(std::min(kChunk, r.width() - x)) * sizeof(QRgb);
+                    if (std::memcmp(out + x, in + x, bytes) == 0) continue;
+                    std::memcpy(out + x, in + x, bytes);
+                    if (lo < 0) lo = x;
+                    hi = x + int(bytes / sizeof(QRgb)) - 1;
+                }
+                if (lo < 0) {
+                    if (!run.isEmpty()) band.runs.push_back(run);
+                    run = QRect();
+                    continue;
+                }
+                if (run.isEmpty() && y == y0) band.open_top = true;
+                run |= QRect(r.left() + lo, y, hi - lo + 1, 1);
             }
-            if (lo < 0) {
-                if (!run.isEmpty()) dt.changed(run);
-                run = QRect();
-                continue;
+            if (!run.isEmpty()) {
+                band.runs.push_back(run);
+                band.open_bottom = true;
             }
-            run |= QRect(r.left() + lo, y, hi - lo + 1, 1);
+        });
+        QRect pending;  // a run that may go on in the next band
+        for (const Band& band : found) {
+            if (!pending.isEmpty() && !band.open_top) {
+                dt.changed(pending);
+                pending = QRect();
+            }
+            for (size_t i = 0; i < band.runs.size(); ++i) {
+                QRect run = band.runs[i];
+                if (i == 0 && !pending.isEmpty()) {
+                    run |= pending;
+                    pending = QRect();
+                }
+                if (i + 1 == band.runs.size() && band.open_bottom)
+                    pending = run;
+                else
+                    dt.changed(run);
+            }
         }
-        if (!run.isEmpty()) dt.changed(run);
+        if (!pending.isEmpty()) dt.changed(pending);
     }
 }
 

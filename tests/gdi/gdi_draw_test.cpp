@@ -259,9 +259,14 @@ public:
     }
     QImage pixels;
     QRect changed_area;
+    QRegion reported;  // every rectangle the drawing said it changed
     QImage* image() override { return &pixels; }
     std::optional<COLORREF> color_key() const override { return key_; }
-    void changed(const QRect& r) override { changed_area |= r; }
+    void changed(const QRect& r) override
+    {
+        changed_area |= r;
+        reported |= r;
+    }
 
 private:
     std::optional<COLORREF> key_;
@@ -327,58 +332,75 @@ TEST(GdiBlit, HalftoneOntoAColourKeyLeavesNoFringe)
 }
 
 // HALFTONE keeps its last large results and scales again only the source rows that changed: after every
-// kind of edit the kept result equals a fresh scaling, keyed or not, and a stretch of an unchanged picture
-// reports no changed pixels (a repaint with the same picture has nothing to show again).
+// kind of edit the kept result equals a fresh scaling, keyed or not, a window kept on screen is told of every
+// pixel that changed, and a stretch of an unchanged picture reports no changed pixels (a repaint with the same
+// picture has nothing to show again). The large size is shared out to several threads.
 TEST(GdiBlit, HalftoneOfAnEditedPictureEqualsAFreshStretch)
 {
-    constexpr int W = 240, H = 160, DW = 360, DH = 240;
-    MemDc picture(W, H, kBlue);
-    auto fill = [&](int l, int t, int r, int b, COLORREF c) {
-        HBRUSH br = CreateSolidBrush(c);
-        RECT rc{l, t, r, b};
-        FillRect(picture.dc(), &rc, br);
-        DeleteObject(br);
-    };
-    fill(6, 6, W - 6, H - 6, RGB(200, 60, 0));
-    for (int i = 0; i < 12; ++i) fill(10 + i * 18, 20, 24 + i * 18, 34, RGB(20 * i, 120, 40));
+    for (const QSize size : {QSize(240, 160), QSize(1200, 640)}) {
+        const int W = size.width(), H = size.height(), DW = W * 3 / 2, DH = H * 3 / 2;
+        SCOPED_TRACE(W);
+        MemDc picture(W, H, kBlue);
+        auto fill = [&](int l, int t, int r, int b, COLORREF c) {
+            HBRUSH br = CreateSolidBrush(c);
+            RECT rc{l, t, r, b};
+            FillRect(picture.dc(), &rc, br);
+            DeleteObject(br);
+        };
+        fill(6, 6, W - 6, H - 6, RGB(200, 60, 0));
+        for (int i = 0; i < 12; ++i) fill(10 + i * 18, 20, 24 + i * 18, 34, RGB(20 * i, 120, 40));
 
-    struct Edit {
-        const char* name;
-        RECT rect;
-        COLORREF color;
-    };
-    const Edit edits[] = {
-        {"nothing changed", {0, 0, 0, 0}, 0},
-        {"a cell's look", {46, 20, 60, 34}, RGB(0, 200, 0)},
-        {"a keyed hole", {100, 70, 130, 90}, kBlue},
-        {"the hole filled again", {100, 70, 130, 90}, RGB(200, 60, 0)},
-        {"the first row", {0, 0, W, 1}, RGB(90, 90, 90)},
-        {"the last pixel", {W - 1, H - 1, W, H}, RGB(10, 200, 200)},
-        {"two distant rows", {0, 40, W, 41}, RGB(1, 2, 3)},
-        {"the whole picture", {0, 0, W, H}, RGB(50, 50, 50)},
-    };
-    for (std::optional<COLORREF> key : {std::optional<COLORREF>(kBlue), std::optional<COLORREF>()}) {
-        SCOPED_TRACE(key ? "keyed" : "plain");
-        winport::gdi::drop_stretch_cache();
-        for (const Edit& e : edits) {
-            SCOPED_TRACE(e.name);
-            const RECT& r = e.rect;
-            fill(r.left, r.top, r.right, r.bottom, e.color);
-            if (std::string(e.name) == "two distant rows") fill(0, 150, W, 151, RGB(4, 5, 6));
-            auto stretch = [&](KeyedSurface& into) {
-                HDC dc = winport::gdi::create_dc(std::shared_ptr<winport::gdi::Surface>(&into, [](auto*) {}));
-                SetStretchBltMode(dc, HALFTONE);
-                EXPECT_TRUE(StretchBlt(dc, 0, 0, DW, DH, picture.dc(), 0, 0, W, H, SRCCOPY));
-                DeleteDC(dc);
-            };
-            KeyedSurface kept(DW, DH, key), fresh(DW, DH, key);
-            stretch(kept);
-            kept.changed_area = QRect();
-            stretch(kept);
-            EXPECT_TRUE(kept.changed_area.isEmpty()) << "the same picture again changed pixels";
+        struct Edit {
+            const char* name;
+            RECT rect;
+            COLORREF color;
+        };
+        const Edit edits[] = {
+            {"nothing changed", {0, 0, 0, 0}, 0},
+            {"a cell's look", {46, 20, 60, 34}, RGB(0, 200, 0)},
+            {"a keyed hole", {100, 70, 130, 90}, kBlue},
+            {"the hole filled again", {100, 70, 130, 90}, RGB(200, 60, 0)},
+            {"the first row", {0, 0, W, 1}, RGB(90, 90, 90)},
+            {"the last pixel", {W - 1, H - 1, W, H}, RGB(10, 200, 200)},
+            {"two distant rows", {0, 40, W, 41}, RGB(1, 2, 3)},
+            {"a band across the middle", {0, H / 2 - 20, W, H / 2 + 20}, RGB(7, 8, 9)},
+            {"every third row", {0, 0, 0, 0}, 0},
+            {"the whole picture", {0, 0, W, H}, RGB(50, 50, 50)},
+        };
+        for (std::optional<COLORREF> key : {std::optional<COLORREF>(kBlue), std::optional<COLORREF>()}) {
+            SCOPED_TRACE(key ? "keyed" : "plain");
             winport::gdi::drop_stretch_cache();
-            stretch(fresh);
-            EXPECT_TRUE(kept.pixels == fresh.pixels);
+            KeyedSurface shown(DW, DH, key);
+            for (const Edit& e : edits) {
+                SCOPED_TRACE(e.name);
+                const RECT& r = e.rect;
+                fill(r.left, r.top, r.right, r.bottom, e.color);
+                if (std::string(e.name) == "two distant rows") fill(0, 150, W, 151, RGB(4, 5, 6));
+                if (std::string(e.name) == "every third row")
+                    for (int y = 0; y < H; y += 3) fill(0, y, W, y + 1, RGB(9, 9, 9));
+                auto stretch = [&](KeyedSurface& into) {
+                    HDC dc = winport::gdi::create_dc(std::shared_ptr<winport::gdi::Surface>(&into, [](auto*) {}));
+                    SetStretchBltMode(dc, HALFTONE);
+                    EXPECT_TRUE(StretchBlt(dc, 0, 0, DW, DH, picture.dc(), 0, 0, W, H, SRCCOPY));
+                    DeleteDC(dc);
+                };
+                const QImage before = shown.pixels.copy();
+                shown.reported = QRegion();
+                stretch(shown);
+                int unreported = 0;
+                for (int y = 0; y < DH; ++y)
+                    for (int x = 0; x < DW; ++x)
+                        unreported += before.pixel(x, y) != shown.pixels.pixel(x, y) && !shown.reported.contains(QPoint(x, y));
+                EXPECT_EQ(unreported, 0) << "changed pixels the window was not told of";
+                shown.changed_area = QRect();
+                stretch(shown);
+                EXPECT_TRUE(shown.changed_area.isEmpty()) << "the same picture again changed pixels";
+                KeyedSurface fresh(DW, DH, key);
+                winport::gdi::drop_stretch_cache();
+                stretch(fresh);
+                EXPECT_TRUE(shown.pixels == fresh.pixels);
+                stretch(shown);  // the kept results are those of `shown` again
+            }
         }
     }
 }
