@@ -217,7 +217,54 @@ case_help_missing() {
   finish "help file missing"
 }
 
+# The topmost of the program's windows other than the main window.
+top_dialog() {
+  local main w last=""
+  main=$(main_window)
+  for w in $(windows); do [[ $w != "$main" ]] && last=$w; done
+  echo "$last"
+}
+
+# Waits until a dialog is above the main window (prints it), or until none is; false after 10 s.
+wait_top() {
+  local d
+  for _ in $(seq 100); do d=$(top_dialog); [[ -n $d ]] && { sleep 0.3; echo "$d"; return 0; }; sleep 0.1; done
+  return 1
+}
+wait_no_top() {
+  for _ in $(seq 100); do [[ -z $(top_dialog) ]] && return 0; sleep 0.1; done
+  return 1
+}
+
+# The key assignment panel opened from a key, every tab clicked, then closed by Cancel, its close cell and Esc;
+# the backlight panel opened and closed with Esc; then Esc on the main window. Panel cells at scale 1.5 from
+# the panel's table: tab k centred at x (56.5 + 78k), y 65; Cancel at (503, 336); close at (556, 22).
+case_panels_every_way_out() {
+  local key d way k
+  key=$("$cell_point" "$type" 1080 104)
+  start_sim && start_app && wait_main && {
+    for way in cancel close escape; do
+      xdotool mousemove --window "$(main_window)" ${key} click 1
+      d=$(wait_top) || { case_error="(no key panel for $way)"; break; }
+      for k in 0 1 2 3 4 5 6; do xdotool mousemove --window "$d" $(( (113 + 156 * k) * 3 / 4 )) 97 click 1; sleep 0.3; done
+      case $way in
+        cancel) xdotool mousemove --window "$d" 754 504 click 1 ;;
+        close) xdotool mousemove --window "$d" 834 33 click 1 ;;
+        escape) xdotool key Escape ;;
+      esac
+      wait_no_top || { case_error="(the key panel stayed after $way)"; break; }
+    done
+    click_cell 94
+    wait_top >/dev/null || case_error="$case_error(no backlight panel)"
+    xdotool key Escape
+    wait_no_top || case_error="$case_error(the backlight panel stayed)"
+    key_to_main Escape
+  }
+  finish "key and backlight panels, every way out"
+}
+
 case_escape
+case_panels_every_way_out
 case_help_missing
 case_quick_clicks_move_nothing
 case_exit_no
