@@ -14,6 +14,12 @@
 // Offscreen by default, where window creation and exposure cost next to nothing; under an X server both
 // windows pay for them.
 //
+// Both sides start every timed click from the same state of the allocator: memory freed before is given
+// back to the system first, so each pays for the fresh pages it touches, as at a first opening. Without
+// that the reference reused the pages the panel had just freed, while the cold panel (whose dropped
+// stretch cache shrank the heap) faulted in new ones: on this kind of machine a fresh page costs about as
+// much as the reference's whole paint.
+//
 // The first paint is the end of the first repaint of the window on screen (Qt's expose or update of its
 // top-level widget, painted and flushed) that shows the finished picture: for the panel, one after which no
 // part of it or its controls is still waiting for WM_PAINT. The figures "to idle" run on until the GUI thread
@@ -34,6 +40,8 @@
 #include <QPointingDevice>
 #include <QWidget>
 #include <QWindow>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -182,6 +190,9 @@ bool painted_through(HWND hwnd)
     return true;
 }
 
+// What either side finds when its click comes: no freed memory kept for reuse.
+void give_back_freed_memory() { malloc_trim(0); }
+
 double ms_between(Clock::time_point t0, Clock::time_point t1)
 {
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -241,6 +252,7 @@ void run(int rounds, Figures& f)
             driver::run_until_idle();  // what the last round left
             driver::advance_clock(1000);  // no double-click with the last round's click
             if (cold) winport::gdi::drop_stretch_cache();
+            give_back_freed_memory();
             watch.ready = [&] { return painted_through(panel_window(dlg.m_hWnd)); };
             watch.arm();
             *t0 = Clock::now();
@@ -274,6 +286,7 @@ void run(int rounds, Figures& f)
             driver::advance_clock(1000);
             watch.ready = [] { return true; };
             watch.arm();
+            give_back_freed_memory();
             const auto t0 = Clock::now();
             QPointF at(20, 20);
             QCoreApplication::postEvent(opener.get(), new QMouseEvent(QEvent::MouseButtonRelease, at,
