@@ -12,6 +12,9 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace winport::gdi {
@@ -286,17 +289,65 @@ QString text_of(LPCWSTR text, int count)
 
 std::shared_ptr<Font> font_of(const std::shared_ptr<Dc>& dc) { return dc->state.font.ptr(); }
 
+// Layouts already made, per thread (fonts are not shared between threads): a skinned window draws the same
+// captions on every paint, and fits each one by measuring it in several sizes first. A layout depends only
+// on the font's description, the text, the format and (for breaking and ellipses) the width.
+struct LayoutKey {
+    LOGFONTW lf;
+    TextKind kind;
+    UINT format;
+    int width;
+    QString text;
+
+    bool operator==(const LayoutKey& o) const
+    {
+        return kind == o.kind && format == o.format && width == o.width && std::memcmp(&lf, &o.lf, sizeof lf) == 0 &&
+               text == o.text;
+    }
+};
+
+struct LayoutKeyHash {
+    size_t operator()(const LayoutKey& k) const
+    {
+        size_t h = qHash(k.text);
+        h ^= qHashBits(&k.lf, sizeof k.lf) + 0x9e3779b9 + (h << 6) + (h >> 2);
+        h ^= size_t(k.format) * 31 + size_t(k.width) * 131 + size_t(k.kind);
+        return h;
+    }
+};
+
+constexpr size_t kMaxLayouts = 4096;
+
+const TextLayout& layout_of(const Font& font, TextKind kind, const QFont& qfont, const QString& text, UINT format,
+                            int width)
+{
+    thread_local std::unordered_map<LayoutKey, std::unique_ptr<const TextLayout>, LayoutKeyHash> layouts;
+    // The width changes nothing unless lines are broken or cut.
+    const int keyWidth = (format & (DT_WORDBREAK | DT_END_ELLIPSIS)) ? width : 0;
+    LayoutKey key{font.lf, kind, format, keyWidth, text};
+    auto it = layouts.find(key);
+    if (it != layouts.end()) return *it->second;
+    if (layouts.size() >= kMaxLayouts) layouts.clear();
+    auto made = std::make_unique<const TextLayout>(qfont, text, format, width);
+    return *layouts.emplace(std::move(key), std::move(made)).first->second;
+}
+
 }  // namespace
 
-QFont resolve_font(Font& font, const QString& text)
+namespace {
+
+QFont resolve_font_of_kind(Font& font, TextKind kind)
 {
     ensure_application();
-    TextKind kind = kind_of(text);
     std::lock_guard<std::mutex> g(font.cache_lock);
     std::unique_ptr<QFont>& slot = font.cache[kind];
     if (!slot) slot = std::make_unique<QFont>(make_qfont(font.lf, kind));
     return *slot;
 }
+
+}  // namespace
+
+QFont resolve_font(Font& font, const QString& text) { return resolve_font_of_kind(font, kind_of(text)); }
 
 QFont font_for_text(HFONT hfont, const QString& text)
 {
@@ -359,9 +410,11 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
         return 0;
     }
     const QString str = text_of(text, count);
-    const QFont font = resolve_font(*font_of(dc), str);
+    const std::shared_ptr<Font> dc_font = font_of(dc);
+    const TextKind kind = kind_of(str);
+    const QFont font = resolve_font_of_kind(*dc_font, kind);
     const int width = std::max(0, int(rect->right - rect->left));
-    TextLayout layout(font, str, format, width);
+    const TextLayout& layout = layout_of(*dc_font, kind, font, str, format, width);
     const int line_h = layout.line_height();
     const int total = line_h * int(layout.lines().size());
 
