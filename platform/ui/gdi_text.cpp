@@ -8,12 +8,15 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -101,7 +104,8 @@ class TextLayout {
 public:
     TextLayout(const QFont& font, const QString& raw, UINT format, int width) : font_(font), fm_(font), format_(format)
     {
-        line_height_ = fm_.ascent() + fm_.descent();
+        ascent_ = fm_.ascent();
+        line_height_ = ascent_ + fm_.descent();
         tab_width_ = 8 * std::max(1, fm_.averageCharWidth());
         strip_prefixes(raw);
         if (format & DT_SINGLELINE) {
@@ -124,7 +128,7 @@ public:
     };
 
     int line_height() const { return line_height_; }
-    int ascent() const { return fm_.ascent(); }
+    int ascent() const { return ascent_; }
     const std::vector<Line>& lines() const { return lines_; }
     int max_width() const
     {
@@ -147,8 +151,10 @@ public:
 
     void draw(QPainter& p, const Line& line, int x, int y) const
     {
-        int baseline = y + fm_.ascent();
-        if (format_ & DT_EXPANDTABS) {
+        int baseline = y + ascent_;
+        if (const QList<QGlyphRun>* runs = glyphs_of(p, line)) {
+            for (const QGlyphRun& run : *runs) p.drawGlyphRun(QPointF(x, baseline), run);
+        } else if (format_ & DT_EXPANDTABS) {
             int pos = x;
             const QStringList parts = line.shown.split(QLatin1Char('\t'));
             for (int i = 0; i < parts.size(); ++i) {
@@ -171,6 +177,49 @@ public:
     }
 
 private:
+    // A line's glyphs as QPainter::drawText would shape and place them (positions relative to the start of
+    // its baseline), shaped on its first drawing only: a kept layout is drawn again on every paint. None
+    // where drawText does more than place glyphs (tabs, decorations, another direction).
+    const QList<QGlyphRun>* glyphs_of(const QPainter& p, const Line& line) const
+    {
+        const Qt::LayoutDirection direction = p.layoutDirection();
+        if ((format_ & DT_EXPANDTABS) || font_.underline() || font_.strikeOut() || font_.overline() ||
+            direction == Qt::RightToLeft || p.transform().type() > QTransform::TxTranslate)
+            return nullptr;
+        const size_t i = size_t(&line - lines_.data());
+        if (i >= lines_.size()) return nullptr;
+        if (glyphs_.size() != lines_.size()) glyphs_.assign(lines_.size(), std::nullopt);
+        std::optional<QList<QGlyphRun>>& runs = glyphs_[i];
+        if (!runs) {
+            // Left-to-right text only: right-to-left runs and line breaks are left to drawText.
+            for (QChar c : line.shown) {
+                const QChar::Direction d = c.direction();
+                if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN || d == QChar::DirRLE ||
+                    d == QChar::DirRLO || d == QChar::DirRLI || d == QChar::DirFSI || d == QChar::DirB ||
+                    c == QChar::LineSeparator)
+                    return nullptr;
+            }
+            QTextLayout shaped(line.shown, font_);
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTextDirection(direction);
+            shaped.setTextOption(option);
+            shaped.beginLayout();
+            QTextLine l = shaped.createLine();
+            if (l.isValid()) l.setNumColumns(int(line.shown.size()));
+            shaped.endLayout();
+            QList<QGlyphRun> made = l.isValid() ? shaped.glyphRuns() : QList<QGlyphRun>();
+            const qreal base = l.isValid() ? l.y() + l.ascent() : 0;
+            for (QGlyphRun& run : made) {
+                QList<QPointF> at = run.positions();
+                for (QPointF& q : at) q.ry() -= base;
+                run.setPositions(at);
+            }
+            runs = std::move(made);
+        }
+        return &*runs;
+    }
+
     void strip_prefixes(const QString& raw)
     {
         if (format_ & DT_NOPREFIX) {
@@ -271,8 +320,10 @@ private:
     QFont font_;
     QFontMetrics fm_;
     UINT format_;
+    int ascent_ = 0;
     int line_height_ = 0;
     int tab_width_ = 8;
+    mutable std::vector<std::optional<QList<QGlyphRun>>> glyphs_;  // by line, once drawn
     QString text_;
     std::vector<int> underlines_;  // indices into text_
     std::vector<Line> lines_;
