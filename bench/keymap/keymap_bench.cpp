@@ -357,6 +357,9 @@ void run(int rounds, Figures& f)
         open_panel(false, Memory::Fresh, &f.panelWarm, nullptr);
         close_panel();
         open_reference(Memory::Fresh, &f.qt, &f.qtIdle);
+        // After the memory given back, an opening not timed leaves freed what the panel takes.
+        open_panel(true, Memory::Kept, nullptr, nullptr);
+        close_panel();
         open_panel(true, Memory::Kept, &f.panelColdKept, nullptr);
         close_panel();
         open_reference(Memory::Kept, &f.qtKept, nullptr);
