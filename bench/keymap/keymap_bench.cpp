@@ -6,7 +6,7 @@
 //    dropped, as when the panel opens for the first time (a second opening of the same page, warm, is printed
 //    beside it);
 //  - a page switch: from the moment the tab's click is released (after its double-click wait) to the new
-//    page on screen, cycling through all seven pages.
+//    page on screen, cycling through all seven pages; timed first, with the allocator as the program has it.
 //
 //     build/bin/keymap_bench [rounds]
 //     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/keymap_bench [rounds]
@@ -17,9 +17,10 @@
 // Both sides start every timed click from the same state of the allocator, in two ways, one after the
 // other in each round: with all freed memory given back to the system first, so that each pays for the
 // fresh pages it touches, as at a first opening; and with the allocator keeping what is freed, so that both
-// reuse pages they had before. Left to chance, the reference reused the pages the panel had just freed while
-// the cold panel (whose dropped stretch cache shrank the heap) faulted in new ones, and on a machine where a
-// fresh page costs some microseconds that alone made most of the difference.
+// reuse pages they had before (an opening not timed comes first, as the memory was given back before). Left
+// to chance, the reference reused the pages the panel had just freed while the cold panel (whose dropped
+// stretch cache shrank the heap) faulted in new ones, and on a machine where a fresh page costs some
+// microseconds that alone made most of the difference.
 //
 // The first paint is the end of the first repaint of the window on screen (Qt's expose or update of its
 // top-level widget, painted and flushed) that shows the finished picture: for the panel, one after which no
