@@ -45,6 +45,9 @@ const AFX_DLGITEM kItems[] = {
     {u"SCROLLBAR", u"", IDC_KEYMAP_STEP_SCROLL, SBS_VERT | WS_VISIBLE, 0, 220, 10, 12, 96},
 };
 const AFX_DLGTEMPLATE kTemplate = {WS_POPUP | WS_SYSMENU | WS_VISIBLE, 0, 0, 0, 579, 370, u"", kItems, 6};
+// The template registered: kTemplate at the size the initialisation gives the window, so that the window is
+// made at that size once instead of at the template's and then again (a second backing image, filled).
+AFX_DLGTEMPLATE g_template = kTemplate;
 
 int32_t truncate(long double v) { return static_cast<int32_t>(v); }
 
@@ -66,8 +69,11 @@ bool hasTip(int id) { return (id >= 401 && id <= 418) || (id >= 601 && id <= 638
 
 CQL60DialogKeyMapSettings::CQL60DialogKeyMapSettings() : CDialogEx(IDD_KEYMAP_SETTINGS, nullptr)
 {
-    static const bool registered = (AfxRegisterDialogTemplate(IDD_KEYMAP_SETTINGS, &kTemplate), true);
+    static const bool registered = (AfxRegisterDialogTemplate(IDD_KEYMAP_SETTINGS, &g_template), true);
     (void)registered;
+    const CSize size = windowSize();
+    g_template.cx = size.cx;
+    g_template.cy = size.cy;
     for (CKeyList* list : {&m_comboNameList, &m_comboKeyList, &m_macroNameList, &m_macroStepList, &m_emuNameList,
                            &m_emuKeyList})
         list->clear();
@@ -76,6 +82,16 @@ CQL60DialogKeyMapSettings::CQL60DialogKeyMapSettings() : CDialogEx(IDD_KEYMAP_SE
 CQL60DialogKeyMapSettings::~CQL60DialogKeyMapSettings() = default;
 
 float CQL60DialogKeyMapSettings::scale() const { return theModel.m_uiScale > 0 ? theModel.m_uiScale : 1.0f; }
+
+CSize CQL60DialogKeyMapSettings::windowSize() const
+{
+    BITMAP bm{};
+    const CBitmap& first = KeymapPagePictures(0).m_base;
+    if (!first.m_hObject || !first.GetBitmap(&bm)) return CSize(kTemplate.cx, kTemplate.cy);
+    const double s = scale();
+    const double w = bm.bmWidth, h = bm.bmHeight;
+    return CSize(static_cast<int>(w * s), static_cast<int>(h * s));
+}
 
 bool CQL60DialogKeyMapSettings::onPageShown(const CSkinCell& c) const
 {
@@ -130,7 +146,8 @@ BOOL CQL60DialogKeyMapSettings::OnInitDialog()
         const double w = bm.bmWidth, h = bm.bmHeight;
         int x = static_cast<int>((GetSystemMetrics(SM_CXSCREEN) - w * s) * 0.5);
         int y = static_cast<int>((GetSystemMetrics(SM_CYSCREEN) - h * s) * 0.5);
-        MoveWindow(x, y, static_cast<int>(w * s), static_cast<int>(h * s), TRUE);
+        const CSize size = windowSize();
+        MoveWindow(x, y, size.cx, size.cy, TRUE);
         CenterWindow();
     }
 

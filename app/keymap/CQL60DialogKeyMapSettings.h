@@ -110,6 +110,8 @@ protected:
 
 private:
     float scale() const;
+    // Page 1's picture at the scale; the template's size without it.
+    CSize windowSize() const;
     bool onPageShown(const CSkinCell& cell) const;
     // Fills the list editors from theModel's predefined lists and shows the slot's current assignment.
     void loadSlot();

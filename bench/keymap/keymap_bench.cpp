@@ -6,13 +6,21 @@
 //    dropped, as when the panel opens for the first time (a second opening of the same page, warm, is printed
 //    beside it);
 //  - a page switch: from the moment the tab's click is released (after its double-click wait) to the new
-//    page on screen, cycling through all seven pages.
+//    page on screen, cycling through all seven pages; timed first, with the allocator as the program has it.
 //
 //     build/bin/keymap_bench [rounds]
 //     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/keymap_bench [rounds]
 //
 // Offscreen by default, where window creation and exposure cost next to nothing; under an X server both
 // windows pay for them.
+//
+// Both sides start every timed click from the same state of the allocator, in two ways, one after the
+// other in each round: with all freed memory given back to the system first, so that each pays for the
+// fresh pages it touches, as at a first opening; and with the allocator keeping what is freed, so that both
+// reuse pages they had before (an opening not timed comes first, as the memory was given back before). Left
+// to chance, the reference reused the pages the panel had just freed while the cold panel (whose dropped
+// stretch cache shrank the heap) faulted in new ones, and on a machine where a fresh page costs some
+// microseconds that alone made most of the difference.
 //
 // The first paint is the end of the first repaint of the window on screen (Qt's expose or update of its
 // top-level widget, painted and flushed) that shows the finished picture: for the panel, one after which no
@@ -34,6 +42,8 @@
 #include <QPointingDevice>
 #include <QWidget>
 #include <QWindow>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -156,6 +166,8 @@ private:
 struct Figures {
     // First paint, and to idle.
     std::vector<double> panelCold, panelWarm, qt, panelColdIdle, qtIdle, pageSwitch;
+    // The same, the allocator keeping freed memory.
+    std::vector<double> panelColdKept, qtKept;
     bool ok = true;
     std::string error;
     void fail(const std::string& what)
@@ -180,6 +192,15 @@ bool painted_through(HWND hwnd)
     for (HWND c = ::GetWindow(hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
         if (::IsWindowVisible(c) && !painted_through(c)) return false;
     return true;
+}
+
+// What either side finds when its click comes: either no freed memory kept for reuse, or all of it (the
+// allocator set to keep it), or whatever the allocator left.
+enum class Memory { Fresh, Kept, AsItIs };
+
+void prepare_memory(Memory m)
+{
+    if (m == Memory::Fresh) malloc_trim(0);
 }
 
 double ms_between(Clock::time_point t0, Clock::time_point t1)
@@ -235,12 +256,13 @@ void run(int rounds, Figures& f)
 
     // One opening of the panel from the main window: the click, then (in the panel's own loop, once idle) the
     // figures and Esc.
-    auto open_panel = [&](bool cold, std::vector<double>* first, std::vector<double>* idle) {
+    auto open_panel = [&](bool cold, Memory memory, std::vector<double>* first, std::vector<double>* idle) {
         auto t0 = std::make_shared<Clock::time_point>();
-        driver::step([&, t0, cold] {
+        driver::step([&, t0, cold, memory] {
             driver::run_until_idle();  // what the last round left
             driver::advance_clock(1000);  // no double-click with the last round's click
             if (cold) winport::gdi::drop_stretch_cache();
+            prepare_memory(memory);
             watch.ready = [&] { return painted_through(panel_window(dlg.m_hWnd)); };
             watch.arm();
             *t0 = Clock::now();
@@ -263,17 +285,13 @@ void run(int rounds, Figures& f)
     };
     auto close_panel = [&] { driver::step([] { driver::key(VK_ESCAPE); }); };
 
-    for (int i = 0; i < rounds; ++i) {
-        open_panel(true, &f.panelCold, &f.panelColdIdle);
-        close_panel();
-        // The same click with the panel's last picture still kept.
-        open_panel(false, &f.panelWarm, nullptr);
-        close_panel();
-        driver::step([&] {
+    auto open_reference = [&](Memory memory, std::vector<double>* first, std::vector<double>* idle) {
+        driver::step([&, memory, first, idle] {
             driver::run_until_idle();
             driver::advance_clock(1000);
             watch.ready = [] { return true; };
             watch.arm();
+            prepare_memory(memory);
             const auto t0 = Clock::now();
             QPointF at(20, 20);
             QCoreApplication::postEvent(opener.get(), new QMouseEvent(QEvent::MouseButtonRelease, at,
@@ -287,16 +305,17 @@ void run(int rounds, Figures& f)
                 f.fail("the Qt dialog did not paint");
                 return;
             }
-            f.qt.push_back(ms_between(t0, watch.end));
-            f.qtIdle.push_back(ms_between(t0, t1));
+            first->push_back(ms_between(t0, watch.end));
+            if (idle) idle->push_back(ms_between(t0, t1));
             opener->m_dialog.reset();
             driver::run_until_idle();
         });
-    }
+    };
 
-    // Page switches: the panel open on page 1; each tab click waits out its double-click time untimed up to
-    // its last moment, then the clock reaches it and the switch runs.
-    open_panel(false, nullptr, nullptr);
+    // Page switches, first, with the allocator as the program has it: the panel open on page 1; each tab
+    // click waits out its double-click time untimed up to its last moment, then the clock reaches it and the
+    // switch runs.
+    open_panel(false, Memory::AsItIs, nullptr, nullptr);
     for (int i = 0; i < rounds; ++i)
         for (int page = 2; page <= 8; ++page) {
             const int tab = 90 + (page - 1) % 7;  // 91 ... 96, then 90
@@ -328,6 +347,25 @@ void run(int rounds, Figures& f)
             });
         }
     close_panel();
+
+    // The allocator keeps what is freed (for the rounds that want it); the others give it all back first.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    for (int i = 0; i < rounds; ++i) {
+        open_panel(true, Memory::Fresh, &f.panelCold, &f.panelColdIdle);
+        close_panel();
+        // The same click with the panel's last picture still kept.
+        open_panel(false, Memory::Fresh, &f.panelWarm, nullptr);
+        close_panel();
+        open_reference(Memory::Fresh, &f.qt, &f.qtIdle);
+        // After the memory given back, an opening not timed leaves freed what the panel takes.
+        open_panel(true, Memory::Kept, nullptr, nullptr);
+        close_panel();
+        open_panel(true, Memory::Kept, &f.panelColdKept, nullptr);
+        close_panel();
+        open_reference(Memory::Kept, &f.qtKept, nullptr);
+    }
+
     driver::step([&] {
         qApp->removeEventFilter(&watch);
         opener.reset();
@@ -382,11 +420,19 @@ int main(int argc, char** argv)
                 static_cast<int>(kKeyMapPictureWidth * theModel.m_uiScale),
                 static_cast<int>(kKeyMapPictureHeight * theModel.m_uiScale), rounds);
     auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    std::printf("key click to the panel's first paint: median %.2f ms, min %.2f (to idle %.2f; a second opening %.2f)\n",
+    std::printf("every page fresh, as at a first opening:\n");
+    std::printf("  key click to the panel's first paint: median %.2f ms, min %.2f (to idle %.2f; a second opening %.2f)\n",
                 cold, least(f.panelCold), median(f.panelColdIdle), warm);
-    std::printf("click to a minimal Qt 6 dialog's first paint, same size and picture: median %.2f ms, min %.2f "
+    std::printf("  click to a minimal Qt 6 dialog's first paint, same size and picture: median %.2f ms, min %.2f "
                 "(to idle %.2f)\n", qt, least(f.qt), median(f.qtIdle));
-    std::printf("ratio %.2f, target 1.5: %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED");
+    std::printf("  ratio %.2f, target 1.5: %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED");
+    const double coldKept = median(f.panelColdKept), qtKept = median(f.qtKept), ratioKept = coldKept / qtKept;
+    std::printf("freed memory reused:\n");
+    std::printf("  key click to the panel's first paint: median %.2f ms, min %.2f\n", coldKept,
+                least(f.panelColdKept));
+    std::printf("  click to the minimal Qt 6 dialog's first paint: median %.2f ms, min %.2f\n", qtKept,
+                least(f.qtKept));
+    std::printf("  ratio %.2f, target 1.5: %s\n", ratioKept, ratioKept <= 1.5 ? "met" : "MISSED");
     const double page = median(f.pageSwitch);
     std::printf("page switch: median %.2f ms over %zu (min %.2f, max %.2f), target 4 ms: %s\n", page,
                 f.pageSwitch.size(), least(f.pageSwitch),

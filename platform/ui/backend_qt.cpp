@@ -26,6 +26,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -408,6 +412,21 @@ void invalidate(HWND hwnd, const QRegion& region, bool erase)
     }
 }
 
+// Bit i set where pixel i of the eight at `p` is not the key colour (`key` without alpha).
+inline uchar not_key_bits(const QRgb* p, QRgb key)
+{
+#ifdef __SSE2__
+    const __m128i rgb = _mm_set1_epi32(0xFFFFFF), k = _mm_set1_epi32(int(key));
+    const __m128i a = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), rgb), k);
+    const __m128i b = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), rgb), k);
+    return uchar(~(_mm_movemask_ps(_mm_castsi128_ps(a)) | (_mm_movemask_ps(_mm_castsi128_ps(b)) << 4)));
+#else
+    uchar want = 0;
+    for (int i = 0; i < 8; ++i) want |= uchar(((p[i] ^ key) & 0xFFFFFF) != 0) << i;
+    return want;
+#endif
+}
+
 // Brings the shape's pixels in `rect` up to date with the backing image; true when any of them changed.
 // The shape is worked out a byte (8 pixels) at a time.
 bool update_mask(QImage& mask, const QImage& img, QRgb key, const QRect& rect)
@@ -423,7 +442,7 @@ bool update_mask(QImage& mask, const QImage& img, QRgb key, const QRect& rect)
             // Bit 1 is color1 (black): the pixel is part of the window.
             uchar inside = 0xFF, want = 0;
             if (bx >= left && bx + 7 <= right) {
-                for (int i = 0; i < 8; ++i) want |= uchar(((line[bx + i] ^ key) & 0xFFFFFF) != 0) << i;
+                want = not_key_bits(line + bx, key);
             } else {
                 inside = 0;
                 for (int i = 0; i < 8; ++i) {

@@ -8,10 +8,16 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace winport::gdi {
@@ -98,7 +104,8 @@ class TextLayout {
 public:
     TextLayout(const QFont& font, const QString& raw, UINT format, int width) : font_(font), fm_(font), format_(format)
     {
-        line_height_ = fm_.ascent() + fm_.descent();
+        ascent_ = fm_.ascent();
+        line_height_ = ascent_ + fm_.descent();
         tab_width_ = 8 * std::max(1, fm_.averageCharWidth());
         strip_prefixes(raw);
         if (format & DT_SINGLELINE) {
@@ -121,7 +128,7 @@ public:
     };
 
     int line_height() const { return line_height_; }
-    int ascent() const { return fm_.ascent(); }
+    int ascent() const { return ascent_; }
     const std::vector<Line>& lines() const { return lines_; }
     int max_width() const
     {
@@ -144,8 +151,10 @@ public:
 
     void draw(QPainter& p, const Line& line, int x, int y) const
     {
-        int baseline = y + fm_.ascent();
-        if (format_ & DT_EXPANDTABS) {
+        int baseline = y + ascent_;
+        if (const QList<QGlyphRun>* runs = glyphs_of(p, line)) {
+            for (const QGlyphRun& run : *runs) p.drawGlyphRun(QPointF(x, baseline), run);
+        } else if (format_ & DT_EXPANDTABS) {
             int pos = x;
             const QStringList parts = line.shown.split(QLatin1Char('\t'));
             for (int i = 0; i < parts.size(); ++i) {
@@ -168,6 +177,49 @@ public:
     }
 
 private:
+    // A line's glyphs as QPainter::drawText would shape and place them (positions relative to the start of
+    // its baseline), shaped on its first drawing only: a kept layout is drawn again on every paint. None
+    // where drawText does more than place glyphs (tabs, decorations, another direction).
+    const QList<QGlyphRun>* glyphs_of(const QPainter& p, const Line& line) const
+    {
+        const Qt::LayoutDirection direction = p.layoutDirection();
+        if ((format_ & DT_EXPANDTABS) || font_.underline() || font_.strikeOut() || font_.overline() ||
+            direction == Qt::RightToLeft || p.transform().type() > QTransform::TxTranslate)
+            return nullptr;
+        const size_t i = size_t(&line - lines_.data());
+        if (i >= lines_.size()) return nullptr;
+        if (glyphs_.size() != lines_.size()) glyphs_.assign(lines_.size(), std::nullopt);
+        std::optional<QList<QGlyphRun>>& runs = glyphs_[i];
+        if (!runs) {
+            // Left-to-right text only: right-to-left runs and line breaks are left to drawText.
+            for (QChar c : line.shown) {
+                const QChar::Direction d = c.direction();
+                if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN || d == QChar::DirRLE ||
+                    d == QChar::DirRLO || d == QChar::DirRLI || d == QChar::DirFSI || d == QChar::DirB ||
+                    c == QChar::LineSeparator)
+                    return nullptr;
+            }
+            QTextLayout shaped(line.shown, font_);
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTextDirection(direction);
+            shaped.setTextOption(option);
+            shaped.beginLayout();
+            QTextLine l = shaped.createLine();
+            if (l.isValid()) l.setNumColumns(int(line.shown.size()));
+            shaped.endLayout();
+            QList<QGlyphRun> made = l.isValid() ? shaped.glyphRuns() : QList<QGlyphRun>();
+            const qreal base = l.isValid() ? l.y() + l.ascent() : 0;
+            for (QGlyphRun& run : made) {
+                QList<QPointF> at = run.positions();
+                for (QPointF& q : at) q.ry() -= base;
+                run.setPositions(at);
+            }
+            runs = std::move(made);
+        }
+        return &*runs;
+    }
+
     void strip_prefixes(const QString& raw)
     {
         if (format_ & DT_NOPREFIX) {
@@ -268,8 +320,10 @@ private:
     QFont font_;
     QFontMetrics fm_;
     UINT format_;
+    int ascent_ = 0;
     int line_height_ = 0;
     int tab_width_ = 8;
+    mutable std::vector<std::optional<QList<QGlyphRun>>> glyphs_;  // by line, once drawn
     QString text_;
     std::vector<int> underlines_;  // indices into text_
     std::vector<Line> lines_;
@@ -286,17 +340,65 @@ QString text_of(LPCWSTR text, int count)
 
 std::shared_ptr<Font> font_of(const std::shared_ptr<Dc>& dc) { return dc->state.font.ptr(); }
 
+// Layouts already made, per thread (fonts are not shared between threads): a skinned window draws the same
+// captions on every paint, and fits each one by measuring it in several sizes first. A layout depends only
+// on the font's description, the text, the format and (for breaking and ellipses) the width.
+struct LayoutKey {
+    LOGFONTW lf;
+    TextKind kind;
+    UINT format;
+    int width;
+    QString text;
+
+    bool operator==(const LayoutKey& o) const
+    {
+        return kind == o.kind && format == o.format && width == o.width && std::memcmp(&lf, &o.lf, sizeof lf) == 0 &&
+               text == o.text;
+    }
+};
+
+struct LayoutKeyHash {
+    size_t operator()(const LayoutKey& k) const
+    {
+        size_t h = qHash(k.text);
+        h ^= qHashBits(&k.lf, sizeof k.lf) + 0x9e3779b9 + (h << 6) + (h >> 2);
+        h ^= size_t(k.format) * 31 + size_t(k.width) * 131 + size_t(k.kind);
+        return h;
+    }
+};
+
+constexpr size_t kMaxLayouts = 4096;
+
+const TextLayout& layout_of(const Font& font, TextKind kind, const QFont& qfont, const QString& text, UINT format,
+                            int width)
+{
+    thread_local std::unordered_map<LayoutKey, std::unique_ptr<const TextLayout>, LayoutKeyHash> layouts;
+    // The width changes nothing unless lines are broken or cut.
+    const int keyWidth = (format & (DT_WORDBREAK | DT_END_ELLIPSIS)) ? width : 0;
+    LayoutKey key{font.lf, kind, format, keyWidth, text};
+    auto it = layouts.find(key);
+    if (it != layouts.end()) return *it->second;
+    if (layouts.size() >= kMaxLayouts) layouts.clear();
+    auto made = std::make_unique<const TextLayout>(qfont, text, format, width);
+    return *layouts.emplace(std::move(key), std::move(made)).first->second;
+}
+
 }  // namespace
 
-QFont resolve_font(Font& font, const QString& text)
+namespace {
+
+QFont resolve_font_of_kind(Font& font, TextKind kind)
 {
     ensure_application();
-    TextKind kind = kind_of(text);
     std::lock_guard<std::mutex> g(font.cache_lock);
     std::unique_ptr<QFont>& slot = font.cache[kind];
     if (!slot) slot = std::make_unique<QFont>(make_qfont(font.lf, kind));
     return *slot;
 }
+
+}  // namespace
+
+QFont resolve_font(Font& font, const QString& text) { return resolve_font_of_kind(font, kind_of(text)); }
 
 QFont font_for_text(HFONT hfont, const QString& text)
 {
@@ -359,9 +461,11 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
         return 0;
     }
     const QString str = text_of(text, count);
-    const QFont font = resolve_font(*font_of(dc), str);
+    const std::shared_ptr<Font> dc_font = font_of(dc);
+    const TextKind kind = kind_of(str);
+    const QFont font = resolve_font_of_kind(*dc_font, kind);
     const int width = std::max(0, int(rect->right - rect->left));
-    TextLayout layout(font, str, format, width);
+    const TextLayout& layout = layout_of(*dc_font, kind, font, str, format, width);
     const int line_h = layout.line_height();
     const int total = line_h * int(layout.lines().size());
 

@@ -3,6 +3,8 @@
 #include "gdi_test_util.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
 
 #include <string>
 
@@ -178,6 +180,92 @@ TEST(GdiText, CalcRect)
     RECT empty = t.calc(u"", 300, 0, &ret);
     EXPECT_EQ(ret, 0);
     EXPECT_EQ(empty.bottom, empty.top);
+}
+
+// A text laid out once is laid out again for another width, font or format: each measure is its own.
+TEST(GdiText, LayoutsFollowWidthFontAndFormat)
+{
+    TextDc t(10, 10, -13);
+    const int line = t.line_height();
+    const std::u16string words = u"aaa bbb ccc ddd";
+    struct Case {
+        const char* name;
+        const char16_t* wide_as;  // the rectangle holds this much
+        UINT format;
+        int lines;
+    };
+    const Case cases[] = {
+        {"one word a line", u"aaa", DT_WORDBREAK, 4},
+        {"two words a line", u"aaa bbb", DT_WORDBREAK, 2},
+        {"all on one line", u"aaa bbb ccc ddd", DT_WORDBREAK, 1},
+        {"narrow again", u"aaa", DT_WORDBREAK, 4},
+        {"narrow, unbroken", u"aaa", 0, 1},
+        {"narrow, broken again", u"aaa", DT_WORDBREAK, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT r = t.calc(words, t.extent(c.wide_as).cx + 2, c.format);
+        EXPECT_EQ(r.bottom - r.top, c.lines * line);
+    }
+    // Ellipses: cut where the rectangle is narrow, whole where it is wide.
+    const std::u16string long_text = u"Keyboard settings";
+    const int whole = t.extent(long_text).cx;
+    for (int width : {whole / 2, whole + 10, whole / 3}) {
+        SCOPED_TRACE(width);
+        RECT r = t.calc(long_text, width, DT_SINGLELINE | DT_END_ELLIPSIS);
+        if (width > whole)
+            EXPECT_EQ(r.right - r.left, whole);
+        else
+            EXPECT_LE(r.right - r.left, width);
+    }
+    // Another height, then the first again.
+    const SIZE small = t.extent(long_text);
+    HFONT big = make_font(-26);
+    HGDIOBJ old = SelectObject(t.dc(), big);
+    EXPECT_GT(t.extent(long_text).cx, small.cx);
+    EXPECT_GT(t.calc(long_text, 1000, DT_SINGLELINE).right - 10, small.cx);
+    SelectObject(t.dc(), old);
+    DeleteObject(big);
+    EXPECT_EQ(t.calc(long_text, 1000, DT_SINGLELINE).right - 10, small.cx);
+}
+
+// DrawTextW draws a line from its kept, shaped glyphs: the pixels must be those QPainter::drawText puts for
+// the same font at the same baseline, on the first drawing and on later ones.
+TEST(GdiText, DrawsWhatQtDrawTextDraws)
+{
+    const char16_t* texts[] = {u"Keyboard", u"  leading and trailing  ", u"키 설정", u"按键设置", u"Fn + 키",
+                               u"Macro 1 (2)", u"A-Z 0.9 %"};
+    for (int height : {-13, -20}) {
+        for (const char16_t* text : texts) {
+            SCOPED_TRACE(testing::Message() << height << " " << QString::fromUtf16(text).toStdString());
+            const QString q = QString::fromUtf16(text);
+            QImage want(160, 40, QImage::Format_RGB32);
+            want.fill(Qt::white);
+            for (int pass = 0; pass < 2; ++pass) {
+                TextDc t(160, 40, height);
+                SetBkMode(t.dc(), TRANSPARENT);
+                SetTextColor(t.dc(), RGB(0, 0, 0));
+                RECT r{4, 3, 160, 40};
+                DrawTextW(t.dc(), text, -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+                if (pass == 0) {
+                    HFONT font = static_cast<HFONT>(GetCurrentObject(t.dc(), OBJ_FONT));
+                    const QFont f = winport::gdi::font_for_text(font, q);
+                    QPainter p(&want);
+                    p.setFont(f);
+                    p.setPen(Qt::black);
+                    p.drawText(QPoint(4, 3 + QFontMetrics(f).ascent()), q);
+                }
+                const QImage* got = winport::gdi::bitmap_image(t.bitmap());
+                ASSERT_TRUE(got);
+                int differ = 0;
+                for (int y = 0; y < want.height(); ++y)
+                    for (int x = 0; x < want.width(); ++x)
+                        differ += (got->pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF);
+                EXPECT_EQ(differ, 0) << "pass " << pass;
+                EXPECT_GT(t.count([](COLORREF c) { return c != RGB(255, 255, 255); }), 10);
+            }
+        }
+    }
 }
 
 TEST(GdiText, AlignmentInsideTheRectangle)

@@ -554,6 +554,39 @@ TEST_F(KeymapDialogTest, ClickOrder)
     }
 }
 
+// The window is page 1's picture at the scale, whatever the scale of the panel opened before it, and the
+// template's size when there is no picture.
+TEST_F(KeymapDialogTest, WindowSize)
+{
+    struct Case {
+        const char* name;
+        float scale;
+        bool pictures;
+        CSize size;
+    };
+    const Case cases[] = {
+        {"1.5", 1.5f, true, CSize(868, 555)},
+        {"2", 2.0f, true, CSize(1158, 740)},
+        {"1", 1.0f, true, CSize(579, 370)},
+        {"no picture", 2.0f, false, CSize(579, 370)},
+        {"1.5 again", 1.5f, true, CSize(868, 555)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        theModel.m_uiScale = c.scale;
+        if (!c.pictures) KeymapSetPagePictures(nullptr, nullptr);
+        CQL60DialogKeyMapSettings dlg;
+        Step([&] {
+            CRect client;
+            dlg.GetClientRect(&client);
+            EXPECT_EQ(client.Size(), c.size);
+            drv::key(VK_ESCAPE);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+}
+
 // Controls at their places at scale 1.5: the name bar on page 1, edit 1001 by language.
 TEST_F(KeymapDialogTest, ControlPlaces)
 {
