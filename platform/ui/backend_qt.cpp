@@ -346,7 +346,7 @@ QImage* pixels(WinData* d)
     const QSize s = backing_size(d);
     if (!is_gui_thread()) {
         if (!d->shared && d->backing.size() != s) {
-            QImage next(s, QImage::Format_RGB32);
+            QImage next = gdi::new_image(s);
             carry_pixels(d->backing, next);
             d->backing = std::move(next);
         }
@@ -366,6 +366,7 @@ QImage* pixels(WinData* d)
     }
     if (d->shared) return &d->backing;
     if (store) {
+        gdi::populate(store->constBits(), size_t(store->sizeInBytes()));
         carry_pixels(d->backing, *store);
         d->shared_bits = store->constBits();
         d->backing = QImage(const_cast<uchar*>(d->shared_bits), s.width(), s.height(), store->bytesPerLine(),
@@ -376,7 +377,7 @@ QImage* pixels(WinData* d)
         return &d->backing;
     }
     if (d->backing.size() != s) {
-        QImage next(s, QImage::Format_RGB32);
+        QImage next = gdi::new_image(s);
         carry_pixels(d->backing, next);
         d->backing = std::move(next);
     }
