@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
@@ -198,6 +199,7 @@ void raise_in_z(HWND top)
 
 void schedule_mask(WinData* d);
 QImage* pixels(WinData* d);
+const QPaintDevice* store_device(WinData* d);
 
 // Paints the invalid part of a top-level window on screen.
 void screen_update(WinData* top, const QRect& r)
@@ -235,11 +237,12 @@ protected:
             QPainter(this).fillRect(e->rect(), Qt::black);
             return;
         }
-        // Pixels drawn into Qt's own image are already where Qt shows them from.
-        if (!d->shared) {
-            QPainter p(this);
+        QPainter p(this);
+        // Pixels drawn into Qt's own image are already where Qt shows them from; a paint elsewhere (the
+        // widget rendered into a picture) takes them from it.
+        const QPaintEngine* engine = p.paintEngine();
+        if (!d->shared || !engine || engine->paintDevice() != static_cast<const QPaintDevice*>(store_device(d)))
             for (const QRect& r : e->region()) p.drawImage(r, *image, r);
-        }
         g_frames_shown = g_frames_drawn;
     }
     void mousePressEvent(QMouseEvent* e) override { button(e, true); }
@@ -335,6 +338,12 @@ QImage* store_image(WinData* d, QSize s)
         (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied))
         return nullptr;
     return image;
+}
+
+const QPaintDevice* store_device(WinData* d)
+{
+    QBackingStore* store = d->widget ? d->widget->backingStore() : nullptr;
+    return store ? store->paintDevice() : nullptr;
 }
 
 // The pixels of a top-level window. Held once: in Qt's backing-store image when the widget has one (it
