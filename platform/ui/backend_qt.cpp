@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,7 @@ struct WinData {
     QImage backing;
     bool shared = false;
     const uchar* shared_bits = nullptr;
+    std::shared_future<void> filling;  // Qt's image taking the pixels on another thread; under g_mu
     QRegion update;             // invalid part, client coordinates
     bool erase = false;
     bool has_key = false;
@@ -346,12 +348,49 @@ const QPaintDevice* store_device(WinData* d)
     return store ? store->paintDevice() : nullptr;
 }
 
+// Waits until Qt's image holds the window's pixels.
+void finish_filling(WinData* d)
+{
+    std::shared_future<void> filling;
+    {
+        std::lock_guard<std::recursive_mutex> g(g_mu);
+        filling = std::exchange(d->filling, {});
+    }
+    if (filling.valid()) filling.wait();
+}
+
+// Qt's image takes the window's pixels from now on: the old ones at the top-left, black elsewhere. With
+// `later` it is filled on another thread; pixels() waits for it.
+void adopt_store(WinData* d, QImage& store, bool later)
+{
+    const QSize s = store.size();
+    uchar* const bits = const_cast<uchar*>(store.constBits());  // never detached: Qt shows from it
+    const qsizetype stride = store.bytesPerLine();
+    auto fill = [from = std::exchange(d->backing, QImage()), bits, s, stride] {
+        gdi::populate(bits, size_t(stride) * size_t(s.height()));
+        QImage to(bits, s.width(), s.height(), stride, QImage::Format_RGB32);
+        carry_pixels(from, to);
+    };
+    if (later) {
+        std::lock_guard<std::recursive_mutex> g(g_mu);
+        d->filling = std::async(std::launch::async, std::move(fill)).share();
+    } else {
+        fill();
+    }
+    d->shared_bits = bits;
+    d->backing = QImage(bits, s.width(), s.height(), stride, QImage::Format_RGB32);
+    d->shared = true;
+    // Everything in Qt's image is new to it: it paints the controls over it again and shows it all.
+    d->widget->update();
+}
+
 // The pixels of a top-level window. Held once: in Qt's backing-store image when the widget has one (it
 // keeps what was drawn from paint to paint, and Qt paints the child controls over it and shows it), else
 // in an image of our own. A window's size change makes them the new size lazily, keeping the old pixels
 // at the top-left and black elsewhere.
 QImage* pixels(WinData* d)
 {
+    finish_filling(d);
     const QSize s = backing_size(d);
     if (!is_gui_thread()) {
         if (!d->shared && d->backing.size() != s) {
@@ -375,14 +414,7 @@ QImage* pixels(WinData* d)
     }
     if (d->shared) return &d->backing;
     if (store) {
-        gdi::populate(store->constBits(), size_t(store->sizeInBytes()));
-        carry_pixels(d->backing, *store);
-        d->shared_bits = store->constBits();
-        d->backing = QImage(const_cast<uchar*>(d->shared_bits), s.width(), s.height(), store->bytesPerLine(),
-                            QImage::Format_RGB32);
-        d->shared = true;
-        // Everything in Qt's image is new to it: it paints the controls over it again and shows it all.
-        d->widget->update();
+        adopt_store(d, *store, false);
         return &d->backing;
     }
     if (d->backing.size() != s) {
@@ -391,6 +423,17 @@ QImage* pixels(WinData* d)
         d->backing = std::move(next);
     }
     return &d->backing;
+}
+
+// Before a window first shows: its native window and Qt's image are made now, and the image takes the
+// pixels on another thread while the window system shows the window.
+void prepare_to_show(WinData* d)
+{
+    if (!d->gui || !d->widget || !is_gui_thread()) return;
+    finish_filling(d);
+    if (d->shared) return;
+    d->widget->winId();
+    if (QImage* store = store_image(d, backing_size(d))) adopt_store(d, *store, true);
 }
 
 // A size change: Qt's image follows now while the window shows, so that Qt never resizes it itself.
@@ -979,6 +1022,7 @@ public:
                 }
         }
         if (d->widget && d->gui) {
+            finish_filling(d.get());
             QWidget* w = d->widget;
             w->hide();
             if (g_in_event)
@@ -1156,6 +1200,7 @@ void shutdown_gui()
         std::lock_guard<std::recursive_mutex> g(g_mu);
         std::vector<QWidget*> tops;
         for (auto& [h, d] : g_windows) {
+            finish_filling(d.get());
             if (d->shared) {
                 // Qt's image goes with the widget.
                 d->backing = d->backing.copy();
@@ -1618,6 +1663,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd)
         }
         if (d->widget && d->gui) {
             set_owner_link(d);
+            prepare_to_show(d);
             if (d->iconic)
                 d->widget->showMinimized();
             else if (d->widget->isMinimized())
