@@ -48,20 +48,16 @@ QImage new_image(QSize size)
     const qsizetype stride = qsizetype(size.width()) * 4;
     const size_t bytes = size_t(stride) * size_t(std::max(size.height(), 0));
     if (size.isEmpty() || bytes < kMappedBytes) return QImage(size, QImage::Format_RGB32);
-    // Room to start on a huge-page boundary; the ends beyond the image are given back.
-    void* raw = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Room to start on a huge-page boundary. The room left over is address space only: never touched, it
+    // takes no memory (and unmapping it now would cost more than it gives).
+    const size_t length = bytes + kHugePage;
+    void* raw = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return QImage(size, QImage::Format_RGB32);
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t base = uintptr_t(raw), start = (base + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = base + bytes + kHugePage;
-    const size_t length = (bytes + page - 1) & ~(page - 1);
-    if (start > base) munmap(raw, start - base);
-    if (end > start + length) munmap(reinterpret_cast<void*>(start + length), end - start - length);
-    auto* pixels = reinterpret_cast<uchar*>(start);
+    auto* pixels = reinterpret_cast<uchar*>((uintptr_t(raw) + kHugePage - 1) & ~(kHugePage - 1));
     // Whole huge pages only, so the image takes no more memory than its own pixels.
     if (const size_t huge = bytes & ~(kHugePage - 1)) madvise(pixels, huge, MADV_HUGEPAGE);
     populate(pixels, bytes);
-    auto* mapping = new Mapping{pixels, length};
+    auto* mapping = new Mapping{raw, length};
     QImage image(pixels, size.width(), size.height(), stride, QImage::Format_RGB32, unmap, mapping);
     if (image.isNull()) unmap(mapping);
     return image;
