@@ -3,11 +3,12 @@
 //
 //     build/bin/startup_bench [runs] [device type]      (default 15 runs, device type 11)
 //
-// Without $DISPLAY it runs itself again under xvfb-run with a 1920x1080 screen. A simulated keyboard of the
-// device type is present. Each run starts a program (alternating which goes first) and times it from fork
-// to the moment its GUI thread is about to sleep with the painted window on screen (the program writes a
-// byte to a pipe then: WINPORT_READY_FD for Tarvik, READY_FD for qt_minimal); the program is then killed and
-// its peak resident memory (ru_maxrss) taken. The minimal program shows the same main picture, decoded from
+// Without $DISPLAY it runs itself again under xvfb-run with a 1920x1080 screen that does not reset when its
+// last client goes (a reset races the next program's connection, as no desktop's X server does). A simulated
+// keyboard of the device type is present. Each run starts a program (alternating which goes first) and times
+// it from fork to the moment its GUI thread is about to sleep with the painted window on screen (the program
+// writes a byte to a pipe then: WINPORT_READY_FD for Tarvik, READY_FD for qt_minimal); the program is then
+// killed and its peak resident memory (ru_maxrss) taken. The minimal program shows the same main picture, decoded from
 // PNG and scaled smoothly by the same factor. Prints the medians and the ratios against their targets.
 #include "gdi_internal.h"
 #include "SkinTables.h"
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
 {
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     if (!std::getenv("DISPLAY")) {
-        std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", self};
+        std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24 -noreset", self};
         for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
         std::vector<char*> c;
         for (std::string& a : args) c.push_back(a.data());

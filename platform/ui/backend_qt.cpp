@@ -1,5 +1,6 @@
 // The window backend over Qt 6 Widgets: one QWidget per top-level window, painted from a backing image
-// that WM_PAINT draws into; child windows draw into their top-level's image (controls are Qt widgets);
+// that WM_PAINT draws into (Qt's own backing-store image once the window has one, so the pixels are held
+// once); child windows draw into their top-level's image (controls are Qt widgets);
 // Qt's mouse and key events become Win32 input messages; the GUI thread's message queue waits in Qt's
 // event dispatcher.
 #include "../core/user_internal.h"
@@ -9,11 +10,13 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QBackingStore>
 #include <QBitmap>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
@@ -35,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,7 +56,12 @@ struct WinData {
     QWidget* widget = nullptr;  // TopWidget, a control's widget, or nullptr for drawn children
     QRect rect;                 // top-level: client area on screen; child: in the parent's client area
     bool iconic = false;
-    QImage backing;             // top-level windows only
+    // Top-level windows only: the window's pixels, made or resized when first wanted (see pixels()). Once
+    // the widget has a backing store it wraps that store's image (`shared`, at `shared_bits`).
+    QImage backing;
+    bool shared = false;
+    const uchar* shared_bits = nullptr;
+    std::shared_future<void> filling;  // Qt's image taking the pixels on another thread; under g_mu
     QRegion update;             // invalid part, client coordinates
     bool erase = false;
     bool has_key = false;
@@ -195,6 +204,8 @@ void raise_in_z(HWND top)
 }
 
 void schedule_mask(WinData* d);
+QImage* pixels(WinData* d);
+const QPaintDevice* store_device(WinData* d);
 
 // Paints the invalid part of a top-level window on screen.
 void screen_update(WinData* top, const QRect& r)
@@ -227,12 +238,17 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         WinData* d = wd(hwnd_);
-        QPainter p(this);
-        if (!d || d->backing.isNull()) {
-            p.fillRect(e->rect(), Qt::black);
+        QImage* image = d ? pixels(d) : nullptr;
+        if (!image || image->isNull()) {
+            QPainter(this).fillRect(e->rect(), Qt::black);
             return;
         }
-        for (const QRect& r : e->region()) p.drawImage(r, d->backing, r);
+        QPainter p(this);
+        // Pixels drawn into Qt's own image are already where Qt shows them from; a paint elsewhere (the
+        // widget rendered into a picture) takes them from it.
+        const QPaintEngine* engine = p.paintEngine();
+        if (!d->shared || !engine || engine->paintDevice() != static_cast<const QPaintDevice*>(store_device(d)))
+            for (const QRect& r : e->region()) p.drawImage(r, *image, r);
         g_frames_shown = g_frames_drawn;
     }
     void mousePressEvent(QMouseEvent* e) override { button(e, true); }
@@ -283,20 +299,152 @@ void send_size_move(HWND hwnd, const QRect& old_rect, const QRect& new_rect)
         SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(new_rect.width(), new_rect.height()));
 }
 
-void resize_backing(WinData* d)
+void invalidate(HWND hwnd, const QRegion& region, bool erase);
+
+QSize backing_size(const WinData* d) { return d->rect.size().expandedTo(QSize(1, 1)); }
+
+// `to` takes the pixels of `from` at its top-left and black elsewhere (a resized window keeps its picture).
+void carry_pixels(const QImage& from, QImage& to)
 {
-    QSize s = d->rect.size().expandedTo(QSize(1, 1));
-    if (d->backing.size() == s) return;
-    QImage next(s, QImage::Format_RGB32);
-    next.fill(Qt::black);
-    if (!d->backing.isNull()) {
-        QPainter p(&next);
-        p.drawImage(0, 0, d->backing);
+    const int w = std::min(from.width(), to.width()), h = std::min(from.height(), to.height());
+    uchar* const bits = to.bits();
+    for (int y = 0; y < to.height(); ++y) {
+        QRgb* out = reinterpret_cast<QRgb*>(bits + qsizetype(y) * to.bytesPerLine());
+        int x = 0;
+        if (y < h) {
+            std::memcpy(out, from.constScanLine(y), size_t(w) * sizeof(QRgb));
+            x = w;
+        }
+        std::fill(out + x, out + to.width(), qRgb(0, 0, 0));
     }
-    d->backing = std::move(next);
 }
 
-void invalidate(HWND hwnd, const QRegion& region, bool erase);
+// Qt's backing-store image of the top-level widget, sized to the window, when it can hold the window's
+// pixels as they are; null otherwise (not shown yet, another format). An opaque window's image is 32-bit
+// with an alpha byte that is always 0xFF, as in RGB32: the same bytes.
+QImage* store_image(WinData* d, QSize s)
+{
+    if (!d->gui || !d->widget || d->widget->size() != s) return nullptr;
+    QBackingStore* store = d->widget->backingStore();
+    const QWindow* window = d->widget->windowHandle();
+    if (!store || !window || window->format().hasAlpha() || d->widget->testAttribute(Qt::WA_TranslucentBackground))
+        return nullptr;
+    if (store->size() != s) {
+        if (d->shared) {
+            // Its image goes with the resize: the pixels are kept aside until the new one takes them.
+            d->backing = d->backing.copy();
+            d->shared = false;
+        }
+        store->resize(s);
+    }
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    QImage* image = static_cast<QImage*>(device);
+    if (image->size() != s || image->devicePixelRatio() != 1.0 ||
+        (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied))
+        return nullptr;
+    return image;
+}
+
+const QPaintDevice* store_device(WinData* d)
+{
+    QBackingStore* store = d->widget ? d->widget->backingStore() : nullptr;
+    return store ? store->paintDevice() : nullptr;
+}
+
+// Waits until Qt's image holds the window's pixels.
+void finish_filling(WinData* d)
+{
+    std::shared_future<void> filling;
+    {
+        std::lock_guard<std::recursive_mutex> g(g_mu);
+        filling = std::exchange(d->filling, {});
+    }
+    if (filling.valid()) filling.wait();
+}
+
+// Qt's image takes the window's pixels from now on: the old ones at the top-left, black elsewhere. With
+// `later` it is filled on another thread; pixels() waits for it.
+void adopt_store(WinData* d, QImage& store, bool later)
+{
+    const QSize s = store.size();
+    uchar* const bits = const_cast<uchar*>(store.constBits());  // never detached: Qt shows from it
+    const qsizetype stride = store.bytesPerLine();
+    auto fill = [from = std::exchange(d->backing, QImage()), bits, s, stride] {
+        gdi::populate(bits, size_t(stride) * size_t(s.height()));
+        QImage to(bits, s.width(), s.height(), stride, QImage::Format_RGB32);
+        carry_pixels(from, to);
+    };
+    if (later) {
+        std::lock_guard<std::recursive_mutex> g(g_mu);
+        d->filling = std::async(std::launch::async, std::move(fill)).share();
+    } else {
+        fill();
+    }
+    d->shared_bits = bits;
+    d->backing = QImage(bits, s.width(), s.height(), stride, QImage::Format_RGB32);
+    d->shared = true;
+    // Everything in Qt's image is new to it: it paints the controls over it again and shows it all.
+    d->widget->update();
+}
+
+// The pixels of a top-level window. Held once: in Qt's backing-store image when the widget has one (it
+// keeps what was drawn from paint to paint, and Qt paints the child controls over it and shows it), else
+// in an image of our own. A window's size change makes them the new size lazily, keeping the old pixels
+// at the top-left and black elsewhere.
+QImage* pixels(WinData* d)
+{
+    finish_filling(d);
+    const QSize s = backing_size(d);
+    if (!is_gui_thread()) {
+        if (!d->shared && d->backing.size() != s) {
+            QImage next = gdi::new_image(s);
+            carry_pixels(d->backing, next);
+            d->backing = std::move(next);
+        }
+        return &d->backing;
+    }
+    QImage* store = store_image(d, s);
+    if (d->shared && !(store && store->constBits() == d->shared_bits && d->backing.constBits() == d->shared_bits &&
+                       store->bytesPerLine() == d->backing.bytesPerLine() && d->backing.size() == s)) {
+        // Qt's image changed under the window, or ours was copied off it (a copy of it was written to).
+        // A detached copy holds the latest pixels; memory Qt gave up is never read, and what it held is
+        // painted again.
+        if (d->backing.constBits() == d->shared_bits) {
+            d->backing = QImage();
+            invalidate(d->hwnd, QRegion(QRect(QPoint(0, 0), d->rect.size())), true);
+        }
+        d->shared = false;
+    }
+    if (d->shared) return &d->backing;
+    if (store) {
+        adopt_store(d, *store, false);
+        return &d->backing;
+    }
+    if (d->backing.size() != s) {
+        QImage next = gdi::new_image(s);
+        carry_pixels(d->backing, next);
+        d->backing = std::move(next);
+    }
+    return &d->backing;
+}
+
+// Before a window first shows: its native window and Qt's image are made now, and the image takes the
+// pixels on another thread while the window system shows the window.
+void prepare_to_show(WinData* d)
+{
+    if (!d->gui || !d->widget || !is_gui_thread()) return;
+    finish_filling(d);
+    if (d->shared) return;
+    d->widget->winId();
+    if (QImage* store = store_image(d, backing_size(d))) adopt_store(d, *store, true);
+}
+
+// A size change: Qt's image follows now while the window shows, so that Qt never resizes it itself.
+void resize_backing(WinData* d)
+{
+    if (d->gui && d->widget && d->widget->isVisible()) pixels(d);
+}
 
 // The window manager moved or resized the window (our own changes leave the rectangle equal).
 void TopWidget::sync_geometry()
@@ -340,7 +488,7 @@ public:
     QImage* image() override
     {
         WinData* d = wd(top_);
-        return d && !d->backing.isNull() ? &d->backing : nullptr;
+        return d && d->top ? pixels(d) : nullptr;
     }
     QPoint origin() const override { return origin_; }
     std::optional<QRegion> clip() const override { return clip_; }
@@ -479,7 +627,7 @@ void apply_mask(HWND hwnd)
         d->mask_dirty = QRegion();
         return;
     }
-    const QImage& img = d->backing;
+    const QImage& img = *pixels(d);
     QImage mask = d->last_mask;
     QRegion dirty = d->mask_dirty & img.rect();
     d->mask_dirty = QRegion();
@@ -779,7 +927,6 @@ public:
             // The window's text is its title for the window manager (WM_NAME, _NET_WM_NAME).
             if (cs.lpszName) tw->setWindowTitle(to_qstring(cs.lpszName));
             raw->widget = tw;
-            resize_backing(raw);
         } else if (!message_only) {
             HWND top = root_of(hwnd);
             WinData* t = wd(top);
@@ -894,6 +1041,7 @@ public:
                 }
         }
         if (d->widget && d->gui) {
+            finish_filling(d.get());
             QWidget* w = d->widget;
             w->hide();
             if (g_in_event)
@@ -1071,6 +1219,12 @@ void shutdown_gui()
         std::lock_guard<std::recursive_mutex> g(g_mu);
         std::vector<QWidget*> tops;
         for (auto& [h, d] : g_windows) {
+            finish_filling(d.get());
+            if (d->shared) {
+                // Qt's image goes with the widget.
+                d->backing = d->backing.copy();
+                d->shared = false;
+            }
             if (d->top && d->gui && d->widget) tops.push_back(d->widget);
             d->widget = nullptr;
             d->gui = false;
@@ -1111,7 +1265,7 @@ QRect client_screen_rect(HWND hwnd)
 const QImage* backing_image(HWND top)
 {
     WinData* d = wd(top);
-    return d && d->top ? &d->backing : nullptr;
+    return d && d->top ? pixels(d) : nullptr;
 }
 
 std::optional<QRegion> window_shape(HWND top)
@@ -1138,8 +1292,8 @@ HWND top_level_at(QPoint screen)
         if (!d || !visible(h) || d->iconic || !d->rect.contains(screen)) continue;
         if (d->has_key) {
             QPoint p = screen - d->rect.topLeft();
-            if (d->backing.rect().contains(p) &&
-                (d->backing.pixel(p) & 0xFFFFFF) == (gdi::to_qrgb(d->key) & 0xFFFFFF))
+            const QImage& image = *pixels(d);
+            if (image.rect().contains(p) && (image.pixel(p) & 0xFFFFFF) == (gdi::to_qrgb(d->key) & 0xFFFFFF))
                 continue;  // the colour key lets clicks through
         }
         return h;
@@ -1154,7 +1308,8 @@ QImage capture_window(HWND hwnd)
     HWND top = root_of(hwnd);
     WinData* t = wd(top);
     if (!t) return QImage();
-    QImage img = t->backing.copy();
+    if (!t->top) return QImage();
+    QImage img = pixels(t)->copy();
     if (t->widget && is_gui_thread()) {
         // The Qt controls over the picture.
         QPainter p(&img);
@@ -1462,8 +1617,8 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
     if (!(flags & SWP_NOSIZE)) now.setSize(QSize(std::max(0, cx), std::max(0, cy)));
     d->rect = now;
     if (d->top) {
-        if (old.size() != now.size()) resize_backing(d);
         if (d->widget && d->gui) d->widget->setGeometry(now);
+        if (old.size() != now.size()) resize_backing(d);
         if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST)) raise_in_z(hwnd);
     } else {
         place_control(d);
@@ -1527,6 +1682,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd)
         }
         if (d->widget && d->gui) {
             set_owner_link(d);
+            prepare_to_show(d);
             if (d->iconic)
                 d->widget->showMinimized();
             else if (d->widget->isMinimized())

@@ -1,12 +1,67 @@
 // Bitmaps: 32-bit colour images (QImage RGB32) behind HBITMAP.
 #include "gdi_private.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+
 namespace winport::gdi {
 
 namespace {
 // Larger pictures are refused rather than risking an overflowing allocation.
 constexpr qint64 kMaxPixels = qint64(1) << 28;
+// Images from this size on get memory of their own, mapped in at once (see new_image).
+constexpr size_t kMappedBytes = size_t(1) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+struct Mapping {
+    void* start;
+    size_t length;
+};
+
+void unmap(void* info)
+{
+    auto* m = static_cast<Mapping*>(info);
+    munmap(m->start, m->length);
+    delete m;
+}
 }  // namespace
+
+void populate(const void* start, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(start) + page - 1) & ~(page - 1);
+    const uintptr_t last = (uintptr_t(start) + bytes) & ~(page - 1);
+    // Old kernels refuse the advice: the pages then come one fault at a time, as without it.
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
+QImage new_image(QSize size)
+{
+    const qsizetype stride = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(stride) * size_t(std::max(size.height(), 0));
+    if (size.isEmpty() || bytes < kMappedBytes) return QImage(size, QImage::Format_RGB32);
+    // Room to start on a huge-page boundary. The room left over is address space only: never touched, it
+    // takes no memory (and unmapping it now would cost more than it gives).
+    const size_t length = bytes + kHugePage;
+    void* raw = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return QImage(size, QImage::Format_RGB32);
+    auto* pixels = reinterpret_cast<uchar*>((uintptr_t(raw) + kHugePage - 1) & ~(kHugePage - 1));
+    // Whole huge pages only, so the image takes no more memory than its own pixels.
+    if (const size_t huge = bytes & ~(kHugePage - 1)) madvise(pixels, huge, MADV_HUGEPAGE);
+    populate(pixels, bytes);
+    auto* mapping = new Mapping{raw, length};
+    QImage image(pixels, size.width(), size.height(), stride, QImage::Format_RGB32, unmap, mapping);
+    if (image.isNull()) unmap(mapping);
+    return image;
+}
 
 QImage* bitmap_image(HBITMAP bitmap)
 {
@@ -54,7 +109,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height)
         return nullptr;
     }
     auto bmp = std::make_shared<Bitmap>();
-    bmp->image = QImage(width, height, QImage::Format_RGB32);
+    bmp->image = new_image(QSize(width, height));
     if (bmp->image.isNull()) {
         fail(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;

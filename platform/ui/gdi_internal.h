@@ -60,6 +60,12 @@ QImage* dc_image(HDC dc);
 // changed. Forgets them (tests compare a kept result with a fresh one).
 void drop_stretch_cache();
 
+// A new RGB32 image, its pixels not set. A large one gets its memory mapped in at once (in huge pages where
+// whole ones fit): taking the pages one fault at a time is most of what a large new image costs.
+QImage new_image(QSize size);
+// Maps in the pages of [start, start + bytes) that lie wholly inside it, for writing, at once.
+void populate(const void* start, size_t bytes);
+
 // LoadBitmapW's work once the module's resource directory is found (see winport_res.h).
 HBITMAP load_bitmap_from(const winport_resource_directory* directory, UINT id);
 

@@ -101,7 +101,7 @@ QImage& Bitmap::pixels()
     if (found != decoded().end()) {
         image = found->second.image;
     } else {
-        QImage fresh(pending_size, QImage::Format_RGB32);
+        QImage fresh = new_image(pending_size);
         if (fresh.isNull()) {
             std::fprintf(stderr, "winport: no memory to decode a %dx%d picture\n", pending_size.width(),
                          pending_size.height());
@@ -155,7 +155,7 @@ HBITMAP load_bitmap_from(const winport_resource_directory* dir, UINT id)
             return static_cast<HBITMAP>(insert_object(bmp));
         }
     }
-    QImage image(size, QImage::Format_RGB32);
+    QImage image = new_image(size);
     if (image.isNull()) {
         fail(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;

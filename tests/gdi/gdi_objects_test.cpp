@@ -159,6 +159,43 @@ TEST(GdiObjects, NewBitmapsAreBlackAndBadSizesFail)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
 }
 
+// Large bitmaps get memory of their own (from 1 MiB, in huge pages where whole ones fit); they must act as
+// small ones do: black at first, every row where it belongs, and a copy of the pixels apart from them.
+TEST(GdiObjects, LargeBitmapsActAsSmallOnes)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{5, 5}, {511, 512}, {512, 512}, {1100, 700}, {1024, 1024}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bmp = CreateCompatibleBitmap(dc, s.w, s.h);
+        ASSERT_NE(bmp, nullptr);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        const POINT corners[] = {{0, 0}, {s.w - 1, 0}, {s.w / 2, s.h / 2}, {0, s.h - 1}, {s.w - 1, s.h - 1}};
+        for (POINT p : corners) EXPECT_EQ(GetPixel(dc, p.x, p.y), RGB(0, 0, 0));
+        SetPixel(dc, s.w - 1, s.h - 1, RGB(200, 10, 20));
+        SetPixel(dc, 0, s.h / 2, RGB(10, 200, 20));
+        const QImage* image = winport::gdi::bitmap_image(bmp);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->format(), QImage::Format_RGB32);
+        EXPECT_EQ(image->bytesPerLine(), qsizetype(s.w) * 4);
+        EXPECT_EQ(image->pixel(s.w - 1, s.h - 1), qRgb(200, 10, 20));
+        EXPECT_EQ(image->pixel(0, s.h / 2), qRgb(10, 200, 20));
+        const QImage copy = *image;
+        SetPixel(dc, 0, s.h / 2, RGB(0, 0, 250));
+        EXPECT_EQ(copy.pixel(0, s.h / 2), qRgb(10, 200, 20));
+        EXPECT_EQ(GetPixel(dc, 0, s.h / 2), RGB(0, 0, 250));
+        MemDc to(s.w, s.h);
+        BitBlt(to.dc(), 0, 0, s.w, s.h, dc, 0, 0, SRCCOPY);
+        EXPECT_EQ(to.at(s.w - 1, s.h - 1), RGB(200, 10, 20));
+        EXPECT_EQ(to.at(s.w / 2, s.h / 2), RGB(0, 0, 0));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        EXPECT_TRUE(DeleteObject(bmp));
+    }
+}
+
 TEST(GdiDc, SaveAndRestoreState)
 {
     MemDc m(4, 4);

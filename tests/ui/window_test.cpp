@@ -2,11 +2,13 @@
 // and leave tracking, the notification-area fallback, and keyboard input from X keycodes to hooks and windows.
 #include "ui_test_dialog.h"
 
+#include "gdi_internal.h"
 #include "window_internal.h"
 
 #include <shellapi.h>
 #include <winport_driver.h>
 
+#include <QBackingStore>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -209,6 +211,56 @@ TEST_F(UiWindowTest, HiddenControlsDrawNothing)
         });
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     }
+}
+
+// What is drawn into a shown window is what Qt shows (its backing-store image), and a size change keeps the
+// pixels at the top-left, black elsewhere, until the window paints again.
+TEST_F(UiWindowTest, DrawnPixelsAreShownAndOutliveASizeChange)
+{
+    constexpr COLORREF kDrawn = RGB(250, 30, 0);
+    constexpr int kW = 200, kH = 100;  // kPlain's size
+    CTestDialog dlg(kPlain);
+    const auto shown = [&](int x, int y) {
+        QBackingStore* store = winport::ui::window_widget(dlg.m_hWnd)->backingStore();
+        const QPaintDevice* device = store ? store->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image) return COLORREF(CLR_INVALID);
+        return winport::gdi::to_colorref(static_cast<const QImage*>(device)->pixel(x, y));
+    };
+    drv::step([&] {
+        HDC dc = GetDC(dlg.m_hWnd);
+        HBRUSH brush = CreateSolidBrush(kDrawn);
+        RECT r{kW - 30, kH - 20, kW, kH};
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        ReleaseDC(dlg.m_hWnd, dc);
+        drv::run_until_idle();
+        EXPECT_EQ(drv::pixel(dlg.m_hWnd, kW - 1, kH - 1), kDrawn);
+        EXPECT_EQ(shown(kW - 1, kH - 1), kDrawn);
+        EXPECT_NE(shown(kW - 31, kH - 1), kDrawn);
+
+        // Without a repaint (no redraw asked), smaller, then larger again.
+        const struct {
+            int w, h;
+            COLORREF corner, beyond;  // at (kW - 1, kH - 1) and just right of the old width
+        } sizes[] = {{kW + 40, kH + 30, kDrawn, RGB(0, 0, 0)}, {kW - 10, kH - 5, CLR_INVALID, CLR_INVALID},
+                     {kW + 20, kH + 10, RGB(0, 0, 0), RGB(0, 0, 0)}};
+        for (const auto& s : sizes) {
+            SCOPED_TRACE(s.w);
+            MoveWindow(dlg.m_hWnd, 100, 100, s.w, s.h, FALSE);
+            drv::run_until_idle();
+            if (s.corner == CLR_INVALID) {
+                EXPECT_EQ(drv::pixel(dlg.m_hWnd, s.w - 1, s.h - 1), kDrawn);
+                EXPECT_EQ(shown(s.w - 1, s.h - 1), kDrawn);
+                continue;
+            }
+            EXPECT_EQ(drv::pixel(dlg.m_hWnd, kW - 1, kH - 1), s.corner);
+            EXPECT_EQ(shown(kW - 1, kH - 1), s.corner);
+            EXPECT_EQ(drv::pixel(dlg.m_hWnd, s.w - 1, 0), s.beyond);
+            EXPECT_EQ(shown(s.w - 1, 0), s.beyond);
+        }
+        drv::key(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
 // ShowWindow, EnableWindow and minimising change WS_VISIBLE, WS_DISABLED and WS_MINIMIZE without the
