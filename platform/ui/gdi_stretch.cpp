@@ -53,13 +53,13 @@ constexpr int kMaxThreads = 8;
 constexpr qint64 kPixelsPerThread = 256 * 1024;
 
 // How many bands `rows` rows of `width` pixels are shared out to, for work of about one pass over them
-// (or `per_band` pixels a band for other work).
-int bands_for(int rows, int width, qint64 per_band = kPixelsPerThread)
+// (or `per_band` pixels a band for other work, with up to `per_thread` bands a thread).
+int bands_for(int rows, int width, qint64 per_band = kPixelsPerThread, int per_thread = 1)
 {
     if (rows <= 1) return 1;
     const qint64 pixels = qint64(rows) * std::max(width, 1);
     const int wanted = int(std::min<qint64>(pixels / per_band, rows));
-    return std::max(1, std::min({wanted, kMaxThreads, QThread::idealThreadCount()}));
+    return std::max(1, std::min(wanted, per_thread * std::min(kMaxThreads, QThread::idealThreadCount())));
 }
 
 // Runs f(band, first, last) over `bands` consecutive parts of rows [y0, y0 + rows): this thread and the
@@ -327,7 +327,7 @@ void update(Scaled& s, const QImage& image, const QRect& from, bool fresh, int f
 // each band, make_rows(r) gives what yields the pixels of the area's rectangle r, row by row in order: a
 // callable taking a row and returning its pixels from r.left() on (valid until the next row is asked for).
 template <typename MakeRows>
-void put_out(const Target& dt, const QRegion& area, qint64 pixels_per_band, const MakeRows& make_rows)
+void put_out(const Target& dt, const QRegion& area, qint64 pixels_per_band, int per_thread, const MakeRows& make_rows)
 {
     constexpr int kChunk = 64;  // pixels compared at a time
     uchar* const out_bits = dt.image->bits();  // detached once, before the threads share it
@@ -339,7 +339,7 @@ void put_out(const Target& dt, const QRegion& area, qint64 pixels_per_band, cons
             std::vector<QRect> runs;
             bool open_top = false, open_bottom = false;  // the first/last run reaches the band's edge
         };
-        const int bands = bands_for(r.height(), r.width(), pixels_per_band);
+        const int bands = bands_for(r.height(), r.width(), pixels_per_band, per_thread);
         std::vector<Band> found(static_cast<size_t>(bands));
         for_bands(r.top(), r.height(), bands, [&](int b, int y0, int y1) {
             Band& band = found[size_t(b)];
@@ -394,7 +394,7 @@ void put_out(const Target& dt, const QRegion& area, qint64 pixels_per_band, cons
 // Copies `area` (target image coordinates) from `result`, whose (0, 0) is at `at`.
 void copy_out(const Target& dt, const QImage& result, QPoint at, const QRegion& area)
 {
-    put_out(dt, area, kPixelsPerThread, [&result, at](const QRect& r) {
+    put_out(dt, area, kPixelsPerThread, 1, [&result, at](const QRect& r) {
         return [&result, at, left = r.left() - at.x()](int y) {
             return reinterpret_cast<const QRgb*>(result.constScanLine(y - at.y())) + left;
         };
@@ -412,6 +412,8 @@ constexpr int kFixed = 65536;
 constexpr int kFetchChunk = 2048;  // Qt's span buffer
 // Enlarging this many pixels or more per band is shared out.
 constexpr qint64 kScaledPixelsPerThread = 32 * 1024;
+// More bands than threads: a thread held up by other work then delays a smaller part of the paint.
+constexpr int kBandsPerThread = 4;
 
 struct Upscale {
     double m11 = 0, m22 = 0, dx = 0, dy = 0;  // destination → source, as Qt's span data holds it
@@ -626,7 +628,7 @@ void draw_enlarged(const Target& dt, const QImage& image, const QRect& from, con
     const auto line = [&image, &from](int y) {
         return reinterpret_cast<const QRgb*>(image.constScanLine(from.top() + y)) + from.left();
     };
-    put_out(dt, area, kScaledPixelsPerThread, [&](const QRect& r) {
+    put_out(dt, area, kScaledPixelsPerThread, kBandsPerThread, [&](const QRect& r) {
         // This band's rows: blended source rows, then the destination row.
         const int from_col = r.left() - at.x() - cols.x0, n = r.width();
         const int c0 = cols.c0 + *std::min_element(cols.index.begin() + from_col, cols.index.begin() + from_col + n);
