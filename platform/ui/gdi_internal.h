@@ -60,6 +60,10 @@ QImage* dc_image(HDC dc);
 // changed. Forgets them (tests compare a kept result with a fresh one).
 void drop_stretch_cache();
 
+// HALFTONE enlarging uses wider vector instructions where the processor has them (the default); false keeps
+// it to the ones every processor has, so that tests check both against Qt.
+void use_wide_stretch_kernels(bool wide);
+
 // LoadBitmapW's work once the module's resource directory is found (see winport_res.h).
 HBITMAP load_bitmap_from(const winport_resource_directory* directory, UINT id);
 

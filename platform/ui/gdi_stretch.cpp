@@ -23,6 +23,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define WINPORT_STRETCH_AVX2 1
+#endif
 
 #include <algorithm>
 #include <array>
@@ -560,6 +564,48 @@ void blend_columns(const quint16* v, int shift, const Columns& cols, int from, i
     }
 }
 
+#ifdef WINPORT_STRETCH_AVX2
+// Destination pixels k and k + 1 (one per half): their two columns times the weights, the halves added.
+__attribute__((target("avx2"), always_inline)) inline __m256i weighted_pair(const quint16* base, const int* index,
+                                                                          const quint16* weight, int k)
+{
+    const __m256i x = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 4 * index[k]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 4 * index[k + 1])), 1);
+    const __m256i p = _mm256_mullo_epi16(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + 8 * k)));
+    return _mm256_add_epi16(p, _mm256_srli_si256(p, 8));
+}
+
+// blend_columns four pixels at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) void blend_columns_avx2(const quint16* v, int shift, const Columns& cols, int from,
+                                                          int n, QRgb* out)
+{
+    const int* index = cols.index.data() + from;
+    const quint16* weight = cols.weight.data() + size_t(from) * 8;
+    const quint16* base = v - 4 * shift;
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u)), order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        // Halves [0 | 2] and [1 | 3], packed to bytes: pixels 0 2 0 2 | 1 3 1 3, put in order.
+        const __m256i sums = _mm256_srli_epi16(
+            _mm256_unpacklo_epi64(weighted_pair(base, index, weight, i), weighted_pair(base, index, weight, i + 2)), 8);
+        const __m256i pixels = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(sums, sums), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(_mm256_or_si256(pixels, alpha)));
+    }
+    if (i < n) blend_columns(v, shift, cols, from + i, n - i, out + i);
+}
+#endif
+
+using BlendColumns = void (*)(const quint16*, int, const Columns&, int, int, QRgb*);
+BlendColumns wide_blend_columns()
+{
+#ifdef WINPORT_STRETCH_AVX2
+    if (__builtin_cpu_supports("avx2")) return blend_columns_avx2;
+#endif
+    return blend_columns;
+}
+std::atomic<BlendColumns> blend_columns_used{wide_blend_columns()};
+
 // Key-coloured runs of picture rows, [first, last] pairs within source columns [c0, c1], found when first
 // asked for.
 class KeyRuns {
@@ -647,7 +693,7 @@ void draw_enlarged(const Target& dt, const QImage& image, const QRect& from, con
             if (y1 < 0) y1 = y2 = 0;
             else if (y1 >= h - 1) y1 = y2 = h - 1;
             blend_rows(line(y1), line(y2), w, (fy & 0xFFFF) >> 8, c0, c1, v.data());
-            blend_columns(v.data(), c0 - cols.c0, cols, from_col, n, out.data());
+            blend_columns_used.load(std::memory_order_relaxed)(v.data(), c0 - cols.c0, cols, from_col, n, out.data());
             if (keys) {
                 // Every pixel whose source footprint holds a key-coloured pixel takes its nearest source
                 // pixel instead (see keep_key_exact).
@@ -657,8 +703,8 @@ void draw_enlarged(const Target& dt, const QImage& image, const QRect& from, con
                 if (!sy.valid()) return static_cast<const QRgb*>(out.data());
                 ranges.clear();
                 const auto first = cols.first.begin() + from_col, last = cols.last.begin() + from_col;
-                for (int r = sy.first; r <= sy.last; ++r) {
-                    const std::vector<int>& runs = keys->row(r);
+                for (int sr = sy.first; sr <= sy.last; ++sr) {
+                    const std::vector<int>& runs = keys->row(sr);
                     for (size_t i = 0; i < runs.size(); i += 2) {
                         const int lo = int(std::lower_bound(last, last + n, runs[i]) - last);
                         const int hi = int(std::upper_bound(first, first + n, runs[i + 1]) - first) - 1;
@@ -704,6 +750,13 @@ void keep(std::unique_ptr<Scaled> s)
 }  // namespace
 
 void drop_stretch_cache() { kept_results().clear(); }
+
+void use_wide_stretch_kernels(bool wide) { blend_columns_used = wide ? wide_blend_columns() : blend_columns; }
+
+void for_row_bands(int y0, int rows, int width, const std::function<void(int, int)>& f)
+{
+    for_bands(y0, rows, bands_for(rows, width), [&f](int, int first, int last) { f(first, last); });
+}
 
 void stretch_halftone(const Target& dt, const QImage& image, const QRect& whole, const QRect& from,
                       const QRect& dest)

@@ -552,29 +552,34 @@ TEST(GdiBlit, HalftoneEnlargingIsQtsSmoothScaling)
                          1 + int(next() % window.height()));
         cases.push_back({"random", picture, whole, dest, window, QRegion(clip) + QRegion(0, 0, window.width(), 3)});
     }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.name << ": " << c.picture.width() << "x" << c.picture.height() << " ("
-                                          << c.whole.x() << "," << c.whole.y() << " " << c.whole.width() << "x"
-                                          << c.whole.height() << ") onto (" << c.dest.x() << "," << c.dest.y() << " "
-                                          << c.dest.width() << "x" << c.dest.height() << ")");
-        MemDc picture(c.picture.width(), c.picture.height());
-        QImage& pixels = *winport::gdi::bitmap_image(picture.bitmap());
-        for (int y = 0; y < pixels.height(); ++y)
-            for (int x = 0; x < pixels.width(); ++x) pixels.setPixel(x, y, 0xFF000000u | next());
-        auto window = std::make_shared<Window>(c.window.width(), c.window.height(), c.clip);
-        const QImage want = expected(window->pixels, pixels, c.whole, c.dest, c.clip & QRect(QPoint(0, 0), c.window));
-        HDC dc = winport::gdi::create_dc(window);
-        SetStretchBltMode(dc, HALFTONE);
-        EXPECT_TRUE(StretchBlt(dc, c.dest.x(), c.dest.y(), c.dest.width(), c.dest.height(), picture.dc(), c.whole.x(),
-                               c.whole.y(), c.whole.width(), c.whole.height(), SRCCOPY));
-        DeleteDC(dc);
-        int wrong = 0;
-        QPoint first_wrong;
-        for (int y = 0; y < want.height(); ++y)
-            for (int x = 0; x < want.width(); ++x)
-                if (want.pixel(x, y) != window->pixels.pixel(x, y) && wrong++ == 0) first_wrong = QPoint(x, y);
-        EXPECT_EQ(wrong, 0) << "first at " << first_wrong.x() << "," << first_wrong.y();
+    for (const bool wide : {true, false}) {
+        winport::gdi::use_wide_stretch_kernels(wide);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (wide ? "" : "narrow kernels, ") << c.name << ": " << c.picture.width()
+                                              << "x" << c.picture.height() << " (" << c.whole.x() << "," << c.whole.y()
+                                              << " " << c.whole.width() << "x" << c.whole.height() << ") onto ("
+                                              << c.dest.x() << "," << c.dest.y() << " " << c.dest.width() << "x"
+                                              << c.dest.height() << ")");
+            MemDc picture(c.picture.width(), c.picture.height());
+            QImage& pixels = *winport::gdi::bitmap_image(picture.bitmap());
+            for (int y = 0; y < pixels.height(); ++y)
+                for (int x = 0; x < pixels.width(); ++x) pixels.setPixel(x, y, 0xFF000000u | next());
+            auto window = std::make_shared<Window>(c.window.width(), c.window.height(), c.clip);
+            const QImage want = expected(window->pixels, pixels, c.whole, c.dest, c.clip & QRect(QPoint(0, 0), c.window));
+            HDC dc = winport::gdi::create_dc(window);
+            SetStretchBltMode(dc, HALFTONE);
+            EXPECT_TRUE(StretchBlt(dc, c.dest.x(), c.dest.y(), c.dest.width(), c.dest.height(), picture.dc(), c.whole.x(),
+                                   c.whole.y(), c.whole.width(), c.whole.height(), SRCCOPY));
+            DeleteDC(dc);
+            int wrong = 0;
+            QPoint first_wrong;
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x)
+                    if (want.pixel(x, y) != window->pixels.pixel(x, y) && wrong++ == 0) first_wrong = QPoint(x, y);
+            EXPECT_EQ(wrong, 0) << "first at " << first_wrong.x() << "," << first_wrong.y();
+        }
     }
+    winport::gdi::use_wide_stretch_kernels(true);
 }
 
 }  // namespace
