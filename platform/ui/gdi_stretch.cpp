@@ -592,6 +592,9 @@ __attribute__((target("avx2"))) void blend_columns_avx2(const quint16* v, int sh
         const __m256i pixels = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(sums, sums), order);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(_mm256_or_si256(pixels, alpha)));
     }
+    // Clean upper halves before going on with SSE code (the compiler leaves them out of a tail call): left
+    // dirty, they slow down every SSE instruction this thread runs later, Qt's included.
+    _mm256_zeroupper();
     if (i < n) blend_columns(v, shift, cols, from + i, n - i, out + i);
 }
 #endif
