@@ -97,17 +97,12 @@ void copy_block(const Target& to, QPoint to_pos, const QImage& from, const QRect
 {
     QPoint delta = to_pos - src.topLeft();
     QRegion area = to.clip.intersected(src.translated(delta));
-    uchar* const out_bits = to.image->bits();  // detached once, before threads share it
-    const qsizetype out_stride = to.image->bytesPerLine();
     for (const QRect& r : area) {
-        // A whole picture is copied on several threads.
-        for_row_bands(r.top(), r.height(), r.width(), [&](int y0, int y1) {
-            for (int y = y0; y <= y1; ++y) {
-                const QRgb* in = reinterpret_cast<const QRgb*>(from.constScanLine(y - delta.y())) + (r.left() - delta.x());
-                QRgb* out = reinterpret_cast<QRgb*>(out_bits + qsizetype(y) * out_stride) + r.left();
-                std::memcpy(out, in, size_t(r.width()) * sizeof(QRgb));
-            }
-        });
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb* in = reinterpret_cast<const QRgb*>(from.constScanLine(y - delta.y())) + (r.left() - delta.x());
+            QRgb* out = reinterpret_cast<QRgb*>(to.image->scanLine(y)) + r.left();
+            std::memcpy(out, in, size_t(r.width()) * sizeof(QRgb));
+        }
     }
     to.changed(area.boundingRect());
 }

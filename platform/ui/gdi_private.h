@@ -7,7 +7,6 @@
 #include <QRegion>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -159,10 +158,6 @@ QRect to_qrect(int left, int top, int right, int bottom);
 // inside the image) scaled onto `dest` (target image coordinates), inside the target's clip.
 void stretch_halftone(const Target& dt, const QImage& image, const QRect& whole, const QRect& from,
                       const QRect& dest);
-
-// Runs f(first, last) over consecutive bands of rows [y0, y0 + rows) of `width` pixels, on this thread and
-// Qt's thread pool when there are enough pixels for a pass over them to be worth sharing out.
-void for_row_bands(int y0, int rows, int width, const std::function<void(int, int)>& f);
 
 // Font resolution shared by text calls and the backend.
 QFont resolve_font(Font& font, const QString& text);

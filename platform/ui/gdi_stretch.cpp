@@ -63,7 +63,9 @@ int bands_for(int rows, int width, qint64 per_band = kPixelsPerThread, int per_t
     if (rows <= 1) return 1;
     const qint64 pixels = qint64(rows) * std::max(width, 1);
     const int wanted = int(std::min<qint64>(pixels / per_band, rows));
-    return std::max(1, std::min(wanted, per_thread * std::min(kMaxThreads, QThread::idealThreadCount())));
+    if (wanted <= 1) return 1;
+    static const int threads = std::min(kMaxThreads, QThread::idealThreadCount());  // asks the system each time
+    return std::max(1, std::min(wanted, per_thread * threads));
 }
 
 // Runs f(band, first, last) over `bands` consecutive parts of rows [y0, y0 + rows): this thread and the
@@ -755,11 +757,6 @@ void keep(std::unique_ptr<Scaled> s)
 void drop_stretch_cache() { kept_results().clear(); }
 
 void use_wide_stretch_kernels(bool wide) { blend_columns_used = wide ? wide_blend_columns() : blend_columns; }
-
-void for_row_bands(int y0, int rows, int width, const std::function<void(int, int)>& f)
-{
-    for_bands(y0, rows, bands_for(rows, width), [&f](int, int first, int last) { f(first, last); });
-}
 
 void stretch_halftone(const Target& dt, const QImage& image, const QRect& whole, const QRect& from,
                       const QRect& dest)
