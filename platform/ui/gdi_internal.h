@@ -56,8 +56,8 @@ HBITMAP create_bitmap(const QImage& image);
 // The image a DC draws into (a memory DC's selected bitmap, a surface's image); null for a bad handle.
 QImage* dc_image(HDC dc);
 
-// HALFTONE StretchBlt keeps its last large results per thread and scales again only the source rows that
-// changed. Forgets them (tests compare a kept result with a fresh one).
+// HALFTONE StretchBlt keeps its last large results of Qt's whole-picture scaling (shrinking) per thread and
+// scales again only when source rows changed. Forgets them (tests compare a kept result with a fresh one).
 void drop_stretch_cache();
 
 // HALFTONE enlarging uses wider vector instructions where the processor has them (the default); false keeps

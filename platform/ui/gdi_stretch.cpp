@@ -536,11 +536,10 @@ void blend_rows(const QRgb* s1, const QRgb* s2, int width, int d, int c0, int c1
     for (; c <= c1; ++c) one(c, out + 4 * (c - c0));
 }
 
-// The blended columns `v` (from blend_rows, starting at source column cols.c0 + shift) blended across for
+// The blended columns `v` (from blend_rows, starting at source column cols.c0) blended across for
 // destination columns [from, from + n) of `cols` (indices into its lists), into `out`.
-void blend_columns(const quint16* v, int shift, const Columns& cols, int from, int n, QRgb* out)
+void blend_columns(const quint16* v, const Columns& cols, int from, int n, QRgb* out)
 {
-    v -= 4 * shift;  // stays inside: every index used is shift or more
     const int* index = cols.index.data() + from;
     const quint16* weight = cols.weight.data() + size_t(from) * 8;
     int i = 0;
@@ -568,40 +567,39 @@ void blend_columns(const quint16* v, int shift, const Columns& cols, int from, i
 
 #ifdef WINPORT_STRETCH_AVX2
 // Destination pixels k and k + 1 (one per half): their two columns times the weights, the halves added.
-__attribute__((target("avx2"), always_inline)) inline __m256i weighted_pair(const quint16* base, const int* index,
+__attribute__((target("avx2"), always_inline)) inline __m256i weighted_pair(const quint16* v, const int* index,
                                                                           const quint16* weight, int k)
 {
     const __m256i x = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 4 * index[k]))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 4 * index[k + 1])), 1);
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * index[k]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * index[k + 1])), 1);
     const __m256i p = _mm256_mullo_epi16(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + 8 * k)));
     return _mm256_add_epi16(p, _mm256_srli_si256(p, 8));
 }
 
 // blend_columns four pixels at a time, where the processor has AVX2.
-__attribute__((target("avx2"))) void blend_columns_avx2(const quint16* v, int shift, const Columns& cols, int from,
-                                                          int n, QRgb* out)
+__attribute__((target("avx2"))) void blend_columns_avx2(const quint16* v, const Columns& cols, int from, int n,
+                                                          QRgb* out)
 {
     const int* index = cols.index.data() + from;
     const quint16* weight = cols.weight.data() + size_t(from) * 8;
-    const quint16* base = v - 4 * shift;
     const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u)), order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int i = 0;
     for (; i + 3 < n; i += 4) {
         // Halves [0 | 2] and [1 | 3], packed to bytes: pixels 0 2 0 2 | 1 3 1 3, put in order.
         const __m256i sums = _mm256_srli_epi16(
-            _mm256_unpacklo_epi64(weighted_pair(base, index, weight, i), weighted_pair(base, index, weight, i + 2)), 8);
+            _mm256_unpacklo_epi64(weighted_pair(v, index, weight, i), weighted_pair(v, index, weight, i + 2)), 8);
         const __m256i pixels = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(sums, sums), order);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(_mm256_or_si256(pixels, alpha)));
     }
     // Clean upper halves before going on with SSE code (the compiler leaves them out of a tail call): left
     // dirty, they slow down every SSE instruction this thread runs later, Qt's included.
     _mm256_zeroupper();
-    if (i < n) blend_columns(v, shift, cols, from + i, n - i, out + i);
+    if (i < n) blend_columns(v, cols, from + i, n - i, out + i);
 }
 #endif
 
-using BlendColumns = void (*)(const quint16*, int, const Columns&, int, int, QRgb*);
+using BlendColumns = void (*)(const quint16*, const Columns&, int, int, QRgb*);
 BlendColumns wide_blend_columns()
 {
 #ifdef WINPORT_STRETCH_AVX2
@@ -684,7 +682,8 @@ void draw_enlarged(const Target& dt, const QImage& image, const QRect& from, con
         const int from_col = r.left() - at.x() - cols.x0, n = r.width();
         const int c0 = cols.c0 + *std::min_element(cols.index.begin() + from_col, cols.index.begin() + from_col + n);
         const int c1 = cols.c0 + *std::max_element(cols.index.begin() + from_col, cols.index.begin() + from_col + n) + 1;
-        std::vector<quint16> v(size_t(c1 - c0 + 2) * 4);
+        // Blended columns from cols.c0 on, as cols.index counts; this band fills c0..c1 of them.
+        std::vector<quint16> v(size_t(c1 - cols.c0 + 1) * 4);
         std::vector<QRgb> out(static_cast<size_t>(n));
         std::optional<KeyRuns> keys;
         if (g.keyed)
@@ -697,8 +696,8 @@ void draw_enlarged(const Target& dt, const QImage& image, const QRect& from, con
             int y1 = fy >> 16, y2 = y1 + 1;
             if (y1 < 0) y1 = y2 = 0;
             else if (y1 >= h - 1) y1 = y2 = h - 1;
-            blend_rows(line(y1), line(y2), w, (fy & 0xFFFF) >> 8, c0, c1, v.data());
-            blend_columns_used.load(std::memory_order_relaxed)(v.data(), c0 - cols.c0, cols, from_col, n, out.data());
+            blend_rows(line(y1), line(y2), w, (fy & 0xFFFF) >> 8, c0, c1, v.data() + 4 * (c0 - cols.c0));
+            blend_columns_used.load(std::memory_order_relaxed)(v.data(), cols, from_col, n, out.data());
             if (keys) {
                 // Every pixel whose source footprint holds a key-coloured pixel takes its nearest source
                 // pixel instead (see keep_key_exact).
