@@ -94,7 +94,10 @@ void for_bands(int y0, int rows, int bands, const F& f)
             }
         }
     };
-    for (int i = 1; i < bands; ++i) QThreadPool::globalInstance()->start(work);
+    // Each taker goes on to the next band: more takers than the pool has threads would only queue.
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    const int takers = std::min(bands, pool->maxThreadCount() + 1);
+    for (int i = 1; i < takers; ++i) pool->start(work);
     work();
     std::unique_lock<std::mutex> lock(shared->mu);
     shared->all_done.wait(lock, [&shared, bands] { return shared->done.load() == bands; });
