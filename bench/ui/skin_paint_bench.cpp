@@ -1,8 +1,9 @@
 // Whole-window repaints of a 1199 x 701 skinned dialog with 143 cells (a key cell grid, some selected, the
 // mouse over one, 20 labels) at scale 1.5: WM_PAINT composes, stretches and draws the captions. The picture
-// does not change between these repaints, so after the first one the stretch reuses its kept result: the
-// figures are for an unchanged repaint and for one where the hover look moved between two cells. The paints
-// a user causes on the real main window (and a repaint whose picture changed) are in bench/main.
+// does not change between these repaints (the stretch still scales the whole window each time, as its clip
+// is the whole window): the figures are for an unchanged repaint and for one where the hover look moved
+// between two cells. The paints a user causes on the real main window (and a repaint whose picture
+// changed) are in bench/main; the stretch alone is bench/ui/stretch_bench.
 #include "SkinDialog.h"
 
 #include "CKeyboardModel.h"
@@ -107,7 +108,7 @@ int main()
     double median = paint_ms[paint_ms.size() / 2];
     std::printf("skinned dialog %dx%d, %d cells, scale 1.5: unchanged whole-window repaint median %.2f ms (min %.2f, max %.2f) over %zu\n",
                 kWidth, kHeight, kCells, median, paint_ms.front(), paint_ms.back(), paint_ms.size());
-    std::printf("first repaint (nothing kept) %.2f ms; whole-window repaint with the hover look moved: median %.2f ms over %zu\n", first,
+    std::printf("first repaint %.2f ms; whole-window repaint with the hover look moved: median %.2f ms over %zu\n", first,
                 hover_ms[hover_ms.size() / 2], hover_ms.size());
     std::printf("budget 5 ms: %s (ratio %.2f)\n", median < 5.0 ? "met" : "NOT met", median / 5.0);
     return 0;

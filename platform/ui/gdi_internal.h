@@ -56,8 +56,8 @@ HBITMAP create_bitmap(const QImage& image);
 // The image a DC draws into (a memory DC's selected bitmap, a surface's image); null for a bad handle.
 QImage* dc_image(HDC dc);
 
-// HALFTONE StretchBlt keeps its last large results per thread and scales again only the source rows that
-// changed. Forgets them (tests compare a kept result with a fresh one).
+// HALFTONE StretchBlt keeps its last large results of Qt's whole-picture scaling (shrinking) per thread and
+// scales again only when source rows changed. Forgets them (tests compare a kept result with a fresh one).
 void drop_stretch_cache();
 
 // A new RGB32 image, its pixels not set. A large one gets its memory mapped in at once (in huge pages where
@@ -65,6 +65,9 @@ void drop_stretch_cache();
 QImage new_image(QSize size);
 // Maps in the pages of [start, start + bytes) that lie wholly inside it, for writing, at once.
 void populate(const void* start, size_t bytes);
+// HALFTONE enlarging uses wider vector instructions where the processor has them (the default); false keeps
+// it to the ones every processor has, so that tests check both against Qt.
+void use_wide_stretch_kernels(bool wide);
 
 // LoadBitmapW's work once the module's resource directory is found (see winport_res.h).
 HBITMAP load_bitmap_from(const winport_resource_directory* directory, UINT id);

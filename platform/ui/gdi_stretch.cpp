@@ -1,27 +1,44 @@
 // StretchBlt in HALFTONE mode: smooth scaling (bilinear when enlarging, area averaging when shrinking), and on
 // a colour-keyed surface the keyed areas kept exactly the nearest-scaled ones.
 //
-// A skinned window composes its frame on every paint and stretches it whole, though from one paint to the
-// next only a few cells change. So the last results are kept per thread: the source pixels last scaled and
-// what they gave. A stretch looks only at the source rows that reach the destination's clip, compares them
-// with the kept ones and scales again only the rows that changed. The kept result is always the scaling of
-// the kept source (rows outside the clip may be older, but they agree with each other), and the result
-// depends only on the source pixels and the geometry, never on what the destination held, so the pixels
-// drawn are always the ones a fresh scaling would give.
+// Enlarging onto whole destination pixels (every window paint) works out each pixel the way Qt's smooth
+// enlarging does (QPainter::drawImage with SmoothPixmapTransform), with the same fixed-point steps, so any
+// part of the destination can be drawn on its own: a paint scales only the pixels of its clip, straight from
+// the source into the destination, and keeps nothing between paints.
+//
+// The rest (shrinking, and enlarging a source that reaches past its picture) goes through Qt's own scaling
+// of whole pictures. A skinned window composes its frame on every paint and stretches it whole, though from
+// one paint to the next only a few cells change. So those results are kept per thread: the source pixels
+// last scaled and what they gave. A stretch looks only at the source rows that reach the destination's clip,
+// compares them with the kept ones and scales again only the rows that changed. The kept result is always
+// the scaling of the kept source (rows outside the clip may be older, but they agree with each other), and
+// the result depends only on the source pixels and the geometry, never on what the destination held, so the
+// pixels drawn are always the ones a fresh scaling would give.
 #include "gdi_private.h"
 
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define WINPORT_STRETCH_AVX2 1
+#endif
+
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,13 +56,16 @@ constexpr int kMaxThreads = 8;
 // Comparing and copying rows: this many pixels or more per thread.
 constexpr qint64 kPixelsPerThread = 256 * 1024;
 
-// How many bands `rows` rows of `width` pixels are shared out to, for work of about one pass over them.
-int bands_for(int rows, int width)
+// How many bands `rows` rows of `width` pixels are shared out to, for work of about one pass over them
+// (or `per_band` pixels a band for other work, with up to `per_thread` bands a thread).
+int bands_for(int rows, int width, qint64 per_band = kPixelsPerThread, int per_thread = 1)
 {
     if (rows <= 1) return 1;
     const qint64 pixels = qint64(rows) * std::max(width, 1);
-    const int wanted = int(std::min<qint64>(pixels / kPixelsPerThread, rows));
-    return std::max(1, std::min({wanted, kMaxThreads, QThread::idealThreadCount()}));
+    const int wanted = int(std::min<qint64>(pixels / per_band, rows));
+    if (wanted <= 1) return 1;
+    static const int threads = std::min(kMaxThreads, QThread::idealThreadCount());  // asks the system each time
+    return std::max(1, std::min(wanted, per_thread * threads));
 }
 
 // Runs f(band, first, last) over `bands` consecutive parts of rows [y0, y0 + rows): this thread and the
@@ -74,7 +94,10 @@ void for_bands(int y0, int rows, int bands, const F& f)
             }
         }
     };
-    for (int i = 1; i < bands; ++i) QThreadPool::globalInstance()->start(work);
+    // Each taker goes on to the next band: more takers than the pool has threads would only queue.
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    const int takers = std::min(bands, pool->maxThreadCount() + 1);
+    for (int i = 1; i < takers; ++i) pool->start(work);
     work();
     std::unique_lock<std::mutex> lock(shared->mu);
     shared->all_done.wait(lock, [&shared, bands] { return shared->done.load() == bands; });
@@ -307,10 +330,13 @@ void update(Scaled& s, const QImage& image, const QRect& from, bool fresh, int f
     for (const auto& [r0, r1] : changed) rescale_rows(s, r0, r1);
 }
 
-// Copies `area` (target image coordinates) from `result` (whose (0, 0) is at `at`) to the target and tells
-// the surface only about the pixels that changed: a window repainted with the same picture then has nothing
-// to show again, and its colour-key shape nothing to rebuild.
-void copy_out(const Target& dt, const QImage& result, QPoint at, const QRegion& area)
+// Puts the pixels of `area` (target image coordinates) into the target and tells the surface only about the
+// pixels that changed: a window repainted with the same picture then has nothing to show again, and its
+// colour-key shape nothing to rebuild. Rows are shared out in bands of about `pixels_per_band` pixels; for
+// each band, make_rows(r) gives what yields the pixels of the area's rectangle r, row by row in order: a
+// callable taking a row and returning its pixels from r.left() on (valid until the next row is asked for).
+template <typename MakeRows>
+void put_out(const Target& dt, const QRegion& area, qint64 pixels_per_band, int per_thread, const MakeRows& make_rows)
 {
     constexpr int kChunk = 64;  // pixels compared at a time
     uchar* const out_bits = dt.image->bits();  // detached once, before the threads share it
@@ -322,13 +348,14 @@ void copy_out(const Target& dt, const QImage& result, QPoint at, const QRegion& 
             std::vector<QRect> runs;
             bool open_top = false, open_bottom = false;  // the first/last run reaches the band's edge
         };
-        const int bands = bands_for(r.height(), r.width());
+        const int bands = bands_for(r.height(), r.width(), pixels_per_band, per_thread);
         std::vector<Band> found(static_cast<size_t>(bands));
         for_bands(r.top(), r.height(), bands, [&](int b, int y0, int y1) {
             Band& band = found[size_t(b)];
+            auto row = make_rows(r);
             QRect run;
             for (int y = y0; y <= y1; ++y) {
-                const QRgb* in = reinterpret_cast<const QRgb*>(result.constScanLine(y - at.y())) + (r.left() - at.x());
+                const QRgb* in = row(y);
                 QRgb* out = reinterpret_cast<QRgb*>(out_bits + qsizetype(y) * out_stride) + r.left();
                 int lo = -1, hi = -1;
                 for (int x = 0; x < r.width(); x += kChunk) {
@@ -373,6 +400,342 @@ void copy_out(const Target& dt, const QImage& result, QPoint at, const QRegion& 
     }
 }
 
+// Copies `area` (target image coordinates) from `result`, whose (0, 0) is at `at`.
+void copy_out(const Target& dt, const QImage& result, QPoint at, const QRegion& area)
+{
+    put_out(dt, area, kPixelsPerThread, 1, [&result, at](const QRect& r) {
+        return [&result, at, left = r.left() - at.x()](int y) {
+            return reinterpret_cast<const QRgb*>(result.constScanLine(y - at.y())) + left;
+        };
+    });
+}
+
+// Enlarging, drawn straight into the destination.
+//
+// Qt's smooth enlarging (the raster engine's fixed-point path for a scaled target): a destination pixel's
+// centre maps through the inverted transformation to 16.16 source coordinates (truncated, less half a
+// pixel); the two source rows around it are blended with 8-bit weights first, each channel rounded down,
+// then the two columns the same way. Positions are worked out again from the transformation at the start of
+// each fetched chunk of a row and stepped by a truncated increment inside it, so they are here too.
+constexpr int kFixed = 65536;
+constexpr int kFetchChunk = 2048;  // Qt's span buffer
+// Enlarging this many pixels or more per band is shared out.
+constexpr qint64 kScaledPixelsPerThread = 32 * 1024;
+// More bands than threads: a thread held up by other work then delays a smaller part of the paint.
+constexpr int kBandsPerThread = 4;
+
+struct Upscale {
+    double m11 = 0, m22 = 0, dx = 0, dy = 0;  // destination → source, as Qt's span data holds it
+    int fdx = 0;                              // the 16.16 step per destination column
+    int left = 0;                             // first painted column: rows are fetched in chunks from it
+
+    int fx(int x) const  // 16.16 source column of destination column x (relative to the drawn rectangle)
+    {
+        const int start = left + (x - left) / kFetchChunk * kFetchChunk;
+        return int((m11 * (start + 0.5) + dx) * kFixed) - kFixed / 2 + (x - start) * fdx;
+    }
+    int fy(int y) const { return int((m22 * (y + 0.5) + dy) * kFixed) - kFixed / 2; }
+};
+
+// Qt's transformation for drawing the picture onto g.target, if Qt takes its fixed-point path for it.
+std::optional<Upscale> upscale_for(const Geometry& g, int painted_left)
+{
+    constexpr int kMaxSide = 16384;  // positions stay far inside 16.16
+    if (g.picture.width() >= kMaxSide || g.picture.height() >= kMaxSide || g.drawn.width() >= kMaxSide ||
+        g.drawn.height() >= kMaxSide)
+        return std::nullopt;
+    const QRectF& r = g.target;
+    const double sx = r.width() / g.picture.width(), sy = r.height() / g.picture.height();
+    // Qt first moves by 1/65536 ("to round off correctly"), then scales and moves to the target, and inverts.
+    const double tx = (1.0 / kFixed) * sx + r.x(), ty = (1.0 / kFixed) * sy + r.y();
+    Upscale u;
+    u.m11 = 1. / sx;
+    u.m22 = 1. / sy;
+    u.dx = -tx * u.m11;
+    u.dy = -ty * u.m22;
+    const double f1 = u.m11 * u.m11, f2 = u.m22 * u.m22;
+    if (!(f1 < 1e4 && f2 < 1e4 && f1 > 1.0 / kFixed && f2 > 1.0 / kFixed && std::abs(u.dx) < 1e4 &&
+          std::abs(u.dy) < 1e4))
+        return std::nullopt;
+    u.fdx = int(u.m11 * kFixed);
+    if (u.fdx <= 0 || u.fdx > kFixed) return std::nullopt;
+    u.left = painted_left;
+    return u;
+}
+
+// What the rows of one paint share: the source columns, weights and key footprints of the destination
+// columns of the area's bounding box (relative to the drawn rectangle, like every position below).
+struct Columns {
+    int x0 = 0;                 // first column
+    int c0 = 0, c1 = -1;        // source columns the blends reach (before clamping to the picture)
+    std::vector<int> index;     // per column: its left source column less c0
+    std::vector<quint16> weight;  // per column: 256 - d four times, then d four times
+    // Keyed stretches: the footprints of the columns (see keep_key_exact) and their first/last for searching.
+    std::vector<Span> spans;
+    std::vector<int> first, last;
+};
+
+Columns columns_for(const Geometry& g, const Upscale& u, int x0, int x1)
+{
+    Columns c;
+    c.x0 = x0;
+    const int n = x1 - x0 + 1;
+    c.index.resize(size_t(n));
+    c.weight.resize(size_t(n) * 8);
+    c.c0 = INT_MAX;
+    c.c1 = INT_MIN;
+    for (int i = 0; i < n; ++i) {
+        const int fx = u.fx(x0 + i);
+        const int col = fx >> 16, d = (fx & 0xFFFF) >> 8;
+        c.index[size_t(i)] = col;
+        c.c0 = std::min(c.c0, col);
+        c.c1 = std::max(c.c1, col + 1);
+        std::fill_n(&c.weight[size_t(i) * 8], 4, quint16(256 - d));
+        std::fill_n(&c.weight[size_t(i) * 8 + 4], 4, quint16(d));
+    }
+    for (int& col : c.index) col -= c.c0;
+    if (g.keyed) {
+        c.spans = spans(n, g.dest.left() - x0, g.dest.width(), g.source.width(), g.offset.x(), g.picture.width());
+        c.first.resize(size_t(n));
+        c.last.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            // Columns left of the destination match no source column, those right of it only columns past
+            // the picture: both lists then never decrease.
+            const qint64 d = qint64(x0 + i) - g.dest.left();
+            c.first[size_t(i)] = d >= g.dest.width() ? g.picture.width() : d >= 0 ? c.spans[size_t(i)].first : 0;
+            c.last[size_t(i)] = d >= g.dest.width() ? g.picture.width() : d >= 0 ? c.spans[size_t(i)].last : -1;
+        }
+    }
+    return c;
+}
+
+// Source rows s1 and s2 blended with weights 256 - d and d, each channel rounded down, for source columns
+// c0..c1 (clamped to the row's `width`): four 16-bit channels per column into `out`.
+void blend_rows(const QRgb* s1, const QRgb* s2, int width, int d, int c0, int c1, quint16* out)
+{
+    const auto one = [&](int c, quint16* o) {
+        const QRgb t = s1[std::clamp(c, 0, width - 1)], b = s2[std::clamp(c, 0, width - 1)];
+        for (int k = 0; k < 4; ++k)
+            o[k] = quint16((((t >> (8 * k)) & 0xFF) * uint(256 - d) + ((b >> (8 * k)) & 0xFF) * uint(d)) >> 8);
+    };
+    int c = c0;
+    for (; c <= c1 && c < 0; ++c) one(c, out + 4 * (c - c0));
+    const int end = std::min(c1, width - 1);
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), wt = _mm_set1_epi16(short(256 - d)), wb = _mm_set1_epi16(short(d));
+    for (; c + 3 <= end; c += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s1 + c));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s2 + c));
+        // Each product and sum stays below 65536, so 16-bit lanes hold them exactly.
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wt),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wb));
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), wt),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wb));
+        quint16* o = out + 4 * (c - c0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_srli_epi16(lo, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_srli_epi16(hi, 8));
+    }
+#endif
+    for (; c <= c1; ++c) one(c, out + 4 * (c - c0));
+}
+
+// The blended columns `v` (from blend_rows, starting at source column cols.c0) blended across for
+// destination columns [from, from + n) of `cols` (indices into its lists), into `out`.
+void blend_columns(const quint16* v, const Columns& cols, int from, int n, QRgb* out)
+{
+    const int* index = cols.index.data() + from;
+    const quint16* weight = cols.weight.data() + size_t(from) * 8;
+    int i = 0;
+#ifdef __SSE2__
+    const auto sum = [&](int k) {
+        // Columns index and index + 1 side by side, times their weights; the two halves added.
+        const __m128i p = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * index[k])),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + 8 * k)));
+        return _mm_add_epi16(p, _mm_srli_si128(p, 8));
+    };
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    for (; i + 1 < n; i += 2) {
+        const __m128i both = _mm_srli_epi16(_mm_unpacklo_epi64(sum(i), sum(i + 1)), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_packus_epi16(both, both), alpha));
+    }
+#endif
+    for (; i < n; ++i) {
+        const quint16* a = v + 4 * index[i];
+        const uint w1 = weight[8 * i + 4], w0 = 256 - w1;
+        QRgb px = 0xFF000000u;
+        for (int k = 0; k < 3; ++k) px |= QRgb(((a[k] * w0 + a[k + 4] * w1) >> 8) & 0xFF) << (8 * k);
+        out[i] = px;
+    }
+}
+
+#ifdef WINPORT_STRETCH_AVX2
+// Destination pixels k and k + 1 (one per half): their two columns times the weights, the halves added.
+__attribute__((target("avx2"), always_inline)) inline __m256i weighted_pair(const quint16* v, const int* index,
+                                                                          const quint16* weight, int k)
+{
+    const __m256i x = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * index[k]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * index[k + 1])), 1);
+    const __m256i p = _mm256_mullo_epi16(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + 8 * k)));
+    return _mm256_add_epi16(p, _mm256_srli_si256(p, 8));
+}
+
+// blend_columns four pixels at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) void blend_columns_avx2(const quint16* v, const Columns& cols, int from, int n,
+                                                          QRgb* out)
+{
+    const int* index = cols.index.data() + from;
+    const quint16* weight = cols.weight.data() + size_t(from) * 8;
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u)), order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        // Halves [0 | 2] and [1 | 3], packed to bytes: pixels 0 2 0 2 | 1 3 1 3, put in order.
+        const __m256i sums = _mm256_srli_epi16(
+            _mm256_unpacklo_epi64(weighted_pair(v, index, weight, i), weighted_pair(v, index, weight, i + 2)), 8);
+        const __m256i pixels = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(sums, sums), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(_mm256_or_si256(pixels, alpha)));
+    }
+    // Clean upper halves before going on with SSE code (the compiler leaves them out of a tail call): left
+    // dirty, they slow down every SSE instruction this thread runs later, Qt's included.
+    _mm256_zeroupper();
+    if (i < n) blend_columns(v, cols, from + i, n - i, out + i);
+}
+#endif
+
+using BlendColumns = void (*)(const quint16*, const Columns&, int, int, QRgb*);
+BlendColumns wide_blend_columns()
+{
+#ifdef WINPORT_STRETCH_AVX2
+    if (__builtin_cpu_supports("avx2")) return blend_columns_avx2;
+#endif
+    return blend_columns;
+}
+std::atomic<BlendColumns> blend_columns_used{wide_blend_columns()};
+
+// Key-coloured runs of picture rows, [first, last] pairs within source columns [c0, c1], found when first
+// asked for.
+class KeyRuns {
+public:
+    KeyRuns(const QImage& image, const QRect& from, QRgb key, int c0, int c1)
+        : image_(image), from_(from), key_(key & 0xFFFFFF), c0_(std::max(0, c0)), c1_(std::min(from.width() - 1, c1))
+    {
+    }
+    // A destination row's footprint is a few rows, and the next row's starts no higher: a ring of rows
+    // keeps every row still wanted.
+    const std::vector<int>& row(int y)
+    {
+        Slot& s = ring_[size_t(y) % ring_.size()];
+        if (s.y != y) {
+            find(y, s.runs);
+            s.y = y;
+        }
+        return s.runs;
+    }
+
+private:
+    void find(int y, std::vector<int>& runs) const
+    {
+        runs.clear();
+        if (c0_ > c1_) return;
+        const QRgb* const line = reinterpret_cast<const QRgb*>(image_.constScanLine(from_.top() + y)) + from_.left();
+        const auto is_key = [this](QRgb p) { return ((p ^ key_) & 0xFFFFFF) == 0; };
+        int x = c0_;
+        while (x <= c1_) {
+#ifdef __SSE2__
+            // Four pixels at a time while none is the key.
+            const __m128i mask = _mm_set1_epi32(0xFFFFFF), key = _mm_set1_epi32(int(key_));
+            while (x + 3 <= c1_) {
+                const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)), mask);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, key)) != 0) break;
+                x += 4;
+            }
+#endif
+            while (x <= c1_ && !is_key(line[x])) ++x;
+            if (x > c1_) break;
+            const int start = x;
+            while (x <= c1_ && is_key(line[x])) ++x;
+            runs.push_back(start);
+            runs.push_back(x - 1);
+        }
+    }
+    const QImage& image_;
+    const QRect from_;
+    const QRgb key_;
+    const int c0_, c1_;
+    struct Slot {
+        int y = -1;
+        std::vector<int> runs;
+    };
+    std::array<Slot, 16> ring_;
+};
+
+// Enlarges `from` of `image` onto the target inside `area` (target image coordinates; the drawn rectangle's
+// top-left is at `at`).
+void draw_enlarged(const Target& dt, const QImage& image, const QRect& from, const Geometry& g, const Upscale& u,
+                   QPoint at, const QRegion& area)
+{
+    const QRect box = area.boundingRect().translated(-at);
+    const Columns cols = columns_for(g, u, box.left(), box.right());
+    const int w = from.width(), h = from.height();
+    const auto line = [&image, &from](int y) {
+        return reinterpret_cast<const QRgb*>(image.constScanLine(from.top() + y)) + from.left();
+    };
+    put_out(dt, area, kScaledPixelsPerThread, kBandsPerThread, [&](const QRect& r) {
+        // This band's rows: blended source rows, then the destination row.
+        const int from_col = r.left() - at.x() - cols.x0, n = r.width();
+        const int c0 = cols.c0 + *std::min_element(cols.index.begin() + from_col, cols.index.begin() + from_col + n);
+        const int c1 = cols.c0 + *std::max_element(cols.index.begin() + from_col, cols.index.begin() + from_col + n) + 1;
+        // Blended columns from cols.c0 on, as cols.index counts; this band fills c0..c1 of them.
+        std::vector<quint16> v(size_t(c1 - cols.c0 + 1) * 4);
+        std::vector<QRgb> out(static_cast<size_t>(n));
+        std::optional<KeyRuns> keys;
+        if (g.keyed)
+            keys.emplace(image, from, g.key, cols.first[size_t(from_col)], cols.last[size_t(from_col + n - 1)]);
+        std::vector<std::pair<int, int>> ranges;
+        return [&, from_col, n, c0, c1, v = std::move(v), out = std::move(out), keys = std::move(keys),
+                ranges = std::move(ranges)](int y) mutable {
+            const int ry = y - at.y();
+            const int fy = u.fy(ry);
+            int y1 = fy >> 16, y2 = y1 + 1;
+            if (y1 < 0) y1 = y2 = 0;
+            else if (y1 >= h - 1) y1 = y2 = h - 1;
+            blend_rows(line(y1), line(y2), w, (fy & 0xFFFF) >> 8, c0, c1, v.data() + 4 * (c0 - cols.c0));
+            blend_columns_used.load(std::memory_order_relaxed)(v.data(), cols, from_col, n, out.data());
+            if (keys) {
+                // Every pixel whose source footprint holds a key-coloured pixel takes its nearest source
+                // pixel instead (see keep_key_exact).
+                const qint64 d = qint64(ry) - g.dest.top();
+                if (d < 0 || d >= g.dest.height()) return static_cast<const QRgb*>(out.data());
+                const Span sy = span(d, g.source.height(), g.dest.height(), g.offset.y(), h);
+                if (!sy.valid()) return static_cast<const QRgb*>(out.data());
+                ranges.clear();
+                const auto first = cols.first.begin() + from_col, last = cols.last.begin() + from_col;
+                for (int sr = sy.first; sr <= sy.last; ++sr) {
+                    const std::vector<int>& runs = keys->row(sr);
+                    for (size_t i = 0; i < runs.size(); i += 2) {
+                        const int lo = int(std::lower_bound(last, last + n, runs[i]) - last);
+                        const int hi = int(std::upper_bound(first, first + n, runs[i + 1]) - first) - 1;
+                        if (lo <= hi) ranges.emplace_back(lo, hi);
+                    }
+                }
+                if (!ranges.empty()) {
+                    std::sort(ranges.begin(), ranges.end());
+                    const QRgb* in = line(sy.nearest);
+                    int done = -1;
+                    for (const auto& [lo, hi] : ranges) {
+                        for (int x = std::max(lo, done + 1); x <= hi; ++x) {
+                            const Span& sx = cols.spans[size_t(from_col + x)];
+                            if (sx.valid()) out[size_t(x)] = in[sx.nearest];
+                        }
+                        done = std::max(done, hi);
+                    }
+                }
+            }
+            return static_cast<const QRgb*>(out.data());
+        };
+    });
+}
+
 std::list<std::unique_ptr<Scaled>>& kept_results()
 {
     thread_local std::list<std::unique_ptr<Scaled>> kept;
@@ -394,6 +757,8 @@ void keep(std::unique_ptr<Scaled> s)
 }  // namespace
 
 void drop_stretch_cache() { kept_results().clear(); }
+
+void use_wide_stretch_kernels(bool wide) { blend_columns_used = wide ? wide_blend_columns() : blend_columns; }
 
 void stretch_halftone(const Target& dt, const QImage& image, const QRect& whole, const QRect& from,
                       const QRect& dest)
@@ -420,6 +785,21 @@ void stretch_halftone(const Target& dt, const QImage& image, const QRect& whole,
         }
     }
 
+    // Bilinear scaling paints the pixels whose centres the target covers.
+    QRect painted = drawn;
+    if (g.enlarging)
+        painted = QRect(QPoint(int(std::ceil(target.left() - 0.5)), int(std::ceil(target.top() - 0.5))),
+                        QPoint(int(std::ceil(target.right() - 0.5)) - 1, int(std::ceil(target.bottom() - 0.5)) - 1));
+    const QRegion area = dt.clip.intersected(painted & drawn);
+    // Enlarging onto whole pixels (Qt's rasteriser fills exactly those) draws the clip's pixels straight from
+    // the source, unless the source is the destination.
+    if (g.enlarging && QRectF(drawn) == target && dt.image != &image) {
+        if (const std::optional<Upscale> u = upscale_for(g, painted.left() - drawn.left())) {
+            if (!area.isEmpty()) draw_enlarged(dt, image, from, g, *u, drawn.topLeft(), area);
+            return;
+        }
+    }
+
     auto& kept = kept_results();
     std::unique_ptr<Scaled> s;
     for (auto it = kept.begin(); it != kept.end(); ++it) {
@@ -429,12 +809,6 @@ void stretch_halftone(const Target& dt, const QImage& image, const QRect& whole,
             break;
         }
     }
-    // Bilinear scaling paints the pixels whose centres the target covers.
-    QRect painted = drawn;
-    if (g.enlarging)
-        painted = QRect(QPoint(int(std::ceil(target.left() - 0.5)), int(std::ceil(target.top() - 0.5))),
-                        QPoint(int(std::ceil(target.right() - 0.5)) - 1, int(std::ceil(target.bottom() - 0.5)) - 1));
-    const QRegion area = dt.clip.intersected(painted & drawn);
     if (area.isEmpty()) {
         if (s) keep(std::move(s));
         return;

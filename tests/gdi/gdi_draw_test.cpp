@@ -3,6 +3,9 @@
 #include "gdi_test_util.h"
 
 #include <QImage>
+#include <QPainter>
+
+#include <cstdint>
 
 #include <memory>
 #include <optional>
@@ -331,15 +334,21 @@ TEST(GdiBlit, HalftoneOntoAColourKeyLeavesNoFringe)
     }
 }
 
-// HALFTONE keeps its last large results and scales again only the source rows that changed: after every
-// kind of edit the kept result equals a fresh scaling, keyed or not, a window kept on screen is told of every
-// pixel that changed, and a stretch of an unchanged picture reports no changed pixels (a repaint with the same
-// picture has nothing to show again). The large size is shared out to several threads.
+// HALFTONE enlarges straight from the source, and shrinking keeps its last large results and scales again
+// only when source rows changed: either way, after every kind of edit the window holds what a fresh scaling
+// gives, keyed or not, a window kept on screen is told of every pixel that changed, and a stretch of an
+// unchanged picture reports no changed pixels (a repaint with the same picture has nothing to show again).
+// The large size is shared out to several threads.
 TEST(GdiBlit, HalftoneOfAnEditedPictureEqualsAFreshStretch)
 {
-    for (const QSize size : {QSize(240, 160), QSize(1200, 640)}) {
-        const int W = size.width(), H = size.height(), DW = W * 3 / 2, DH = H * 3 / 2;
-        SCOPED_TRACE(W);
+    struct Size {
+        QSize picture;
+        int num, den;  // the scale
+    };
+    for (const Size& size : {Size{{240, 160}, 3, 2}, Size{{1200, 640}, 3, 2}, Size{{240, 160}, 3, 4}}) {
+        const int W = size.picture.width(), H = size.picture.height();
+        const int DW = W * size.num / size.den, DH = H * size.num / size.den;
+        SCOPED_TRACE(::testing::Message() << W << " at " << size.num << "/" << size.den);
         MemDc picture(W, H, kBlue);
         auto fill = [&](int l, int t, int r, int b, COLORREF c) {
             HBRUSH br = CreateSolidBrush(c);
@@ -457,6 +466,120 @@ TEST(GdiBlit, ClippedHalftoneDrawsWhatAFreshStretchDrawsThere)
     shown.region = QRegion(QRect(0, 0, DW, DH));
     stretch(shown);
     EXPECT_TRUE(shown.pixels == fresh.pixels);
+}
+
+// HALFTONE enlarging draws exactly what Qt's smooth drawImage draws for the same target (drawn into the
+// rectangle the target covers), inside the clip, whatever the size, place, clip and part of the picture: noise
+// pictures make every rounding step show.
+TEST(GdiBlit, HalftoneEnlargingIsQtsSmoothScaling)
+{
+    class Window : public winport::gdi::Surface {
+    public:
+        Window(int width, int height, const QRegion& clip) : pixels(width, height, QImage::Format_RGB32), clip_(clip)
+        {
+            pixels.fill(qRgb(1, 2, 3));
+        }
+        QImage pixels;
+        QImage* image() override { return &pixels; }
+        std::optional<QRegion> clip() const override { return clip_; }
+
+    private:
+        QRegion clip_;
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    // What the stretch should leave in `window`: the picture drawn by Qt onto the target, inside the clip, on
+    // the pixels whose centres the target covers.
+    const auto expected = [](const QImage& window, const QImage& picture, const QRect& whole, const QRect& dest,
+                             const QRegion& clip) {
+        const QRect from = whole.intersected(picture.rect());
+        const double fx = double(dest.width()) / whole.width(), fy = double(dest.height()) / whole.height();
+        const QRectF target(dest.left() + (from.left() - whole.left()) * fx, dest.top() + (from.top() - whole.top()) * fy,
+                            from.width() * fx, from.height() * fy);
+        const QRect drawn = target.toAlignedRect();
+        QImage scaled(drawn.size(), QImage::Format_RGB32);
+        scaled.fill(qRgb(0, 0, 0));
+        {
+            QPainter p(&scaled);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(target.translated(-drawn.topLeft()), picture.copy(from));
+        }
+        QImage out = window.copy();
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+            for (int x = drawn.left(); x <= drawn.right(); ++x)
+                if (out.rect().contains(x, y) && clip.contains(QPoint(x, y)) && x + 0.5 >= target.left() &&
+                    x + 0.5 < target.right() && y + 0.5 >= target.top() && y + 0.5 < target.bottom())
+                    out.setPixel(x, y, scaled.pixel(x - drawn.left(), y - drawn.top()));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QSize picture;
+        QRect whole, dest;  // StretchBlt's source and destination rectangles
+        QSize window;
+        QRegion clip;
+    };
+    std::vector<Case> cases = {
+        {"1.5", {40, 30}, {0, 0, 40, 30}, {0, 0, 60, 45}, {60, 45}, QRegion(0, 0, 60, 45)},
+        {"1.5 at an offset, clipped", {40, 30}, {0, 0, 40, 30}, {7, 5, 60, 45}, {80, 60},
+         QRegion(10, 8, 30, 20) + QRegion(45, 30, 30, 25)},
+        {"the main window's size", {1247, 672}, {0, 0, 1247, 672}, {0, 0, 1870, 1008}, {1870, 1008},
+         QRegion(0, 0, 1870, 1008)},
+        {"wider than Qt's span buffer", {700, 20}, {0, 0, 700, 20}, {3, 0, 2600, 31}, {2610, 31},
+         QRegion(0, 0, 2610, 31)},
+        {"part of the rows of a wide one", {700, 20}, {0, 0, 700, 20}, {3, 0, 2600, 31}, {2610, 31},
+         QRegion(2040, 10, 500, 7)},
+        {"source past the top-left edge", {30, 25}, {-5, -3, 40, 30}, {2, 1, 61, 47}, {70, 50}, QRegion(0, 0, 70, 50)},
+        {"source past the bottom-right edge", {30, 25}, {10, 8, 40, 30}, {0, 0, 70, 53}, {70, 53}, QRegion(0, 0, 70, 53)},
+        {"wider only", {40, 30}, {0, 0, 40, 30}, {0, 0, 52, 30}, {52, 30}, QRegion(0, 0, 52, 30)},
+        {"taller only", {40, 30}, {0, 0, 40, 30}, {0, 0, 40, 47}, {40, 47}, QRegion(0, 0, 40, 47)},
+        {"one pixel", {1, 1}, {0, 0, 1, 1}, {0, 0, 9, 7}, {9, 7}, QRegion(0, 0, 9, 7)},
+        {"past the window's edge", {20, 20}, {0, 0, 20, 20}, {-7, -5, 50, 50}, {30, 30}, QRegion(0, 0, 30, 30)},
+    };
+    // And small random ones.
+    for (int i = 0; i < 150; ++i) {
+        const QSize picture(1 + int(next() % 40), 1 + int(next() % 30));
+        const QRect whole(int(next() % 9) - 4, int(next() % 9) - 4, 1 + int(next() % 45), 1 + int(next() % 35));
+        const QRect dest(int(next() % 7) - 2, int(next() % 7) - 2, whole.width() + int(next() % 90),
+                         whole.height() + int(next() % 70));
+        const QSize window(dest.right() + 3, dest.bottom() + 3);
+        if (whole.intersected(QRect(QPoint(0, 0), picture)).isEmpty() || dest.size() == whole.size()) continue;
+        const QRect clip(int(next() % window.width()), int(next() % window.height()), 1 + int(next() % window.width()),
+                         1 + int(next() % window.height()));
+        cases.push_back({"random", picture, whole, dest, window, QRegion(clip) + QRegion(0, 0, window.width(), 3)});
+    }
+    for (const bool wide : {true, false}) {
+        winport::gdi::use_wide_stretch_kernels(wide);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (wide ? "" : "narrow kernels, ") << c.name << ": " << c.picture.width()
+                                              << "x" << c.picture.height() << " (" << c.whole.x() << "," << c.whole.y()
+                                              << " " << c.whole.width() << "x" << c.whole.height() << ") onto ("
+                                              << c.dest.x() << "," << c.dest.y() << " " << c.dest.width() << "x"
+                                              << c.dest.height() << ")");
+            MemDc picture(c.picture.width(), c.picture.height());
+            QImage& pixels = *winport::gdi::bitmap_image(picture.bitmap());
+            for (int y = 0; y < pixels.height(); ++y)
+                for (int x = 0; x < pixels.width(); ++x) pixels.setPixel(x, y, 0xFF000000u | next());
+            auto window = std::make_shared<Window>(c.window.width(), c.window.height(), c.clip);
+            const QImage want = expected(window->pixels, pixels, c.whole, c.dest, c.clip & QRect(QPoint(0, 0), c.window));
+            HDC dc = winport::gdi::create_dc(window);
+            SetStretchBltMode(dc, HALFTONE);
+            EXPECT_TRUE(StretchBlt(dc, c.dest.x(), c.dest.y(), c.dest.width(), c.dest.height(), picture.dc(), c.whole.x(),
+                                   c.whole.y(), c.whole.width(), c.whole.height(), SRCCOPY));
+            DeleteDC(dc);
+            int wrong = 0;
+            QPoint first_wrong;
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x)
+                    if (want.pixel(x, y) != window->pixels.pixel(x, y) && wrong++ == 0) first_wrong = QPoint(x, y);
+            EXPECT_EQ(wrong, 0) << "first at " << first_wrong.x() << "," << first_wrong.y();
+        }
+    }
+    winport::gdi::use_wide_stretch_kernels(true);
 }
 
 }  // namespace
