@@ -76,6 +76,9 @@ HBITMAP load_bitmap_from(const winport_resource_directory* directory, UINT id);
 // NanumBarunGothic, CJK → WenQuanYi Micro Hei, else Liberation Sans, unless the LOGFONT names an installed
 // face), pixel size, weight, italic, underline. An empty text gives the face for Latin text.
 QFont font_for_text(HFONT font, const QString& text);
+// The faces, in order, for glyphs of `text` that a control's own face lacks: the program's Hangul and CJK faces,
+// the one for the script `text` is mostly in first.
+QStringList fallback_faces(const QString& text);
 
 // PNG snapshots for tests and the test driver. False when the handle is bad or the file cannot be written.
 bool save_png(HBITMAP bitmap, const std::string& path);

@@ -400,6 +400,12 @@ QFont resolve_font_of_kind(Font& font, TextKind kind)
 
 QFont resolve_font(Font& font, const QString& text) { return resolve_font_of_kind(font, kind_of(text)); }
 
+QStringList fallback_faces(const QString& text)
+{
+    const QString hangul = QStringLiteral("NanumBarunGothic"), cjk = QStringLiteral("WenQuanYi Micro Hei");
+    return kind_of(text) == kCjk ? QStringList{cjk, hangul} : QStringList{hangul, cjk};
+}
+
 QFont font_for_text(HFONT hfont, const QString& text)
 {
     std::shared_ptr<Font> font = lookup_as<Font>(hfont, OBJ_FONT);

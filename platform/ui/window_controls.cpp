@@ -55,6 +55,20 @@ void notify_parent(HWND hwnd, WORD code)
 
 QString edit_text(const EditData& e) { return e.line ? e.line->text() : e.text->toPlainText(); }
 
+QWidget* edit_widget(const EditData& e) { return e.line ? static_cast<QWidget*>(e.line) : e.text; }
+
+// Glyphs the edit's face lacks are drawn in the program's own faces (those the captions use), chosen for the
+// script of the edit's text, not in whatever else the font configuration would load.
+void set_fallback_faces(EditData& e, const QString& text)
+{
+    QWidget* w = edit_widget(e);
+    QFont f = w->font();
+    const QStringList families = QStringList{f.families().value(0, f.family())} + gdi::fallback_faces(text);
+    if (f.families() == families) return;
+    f.setFamilies(families);
+    w->setFont(f);
+}
+
 // A multi-line edit's text has "\r\n" line ends (kept exactly as set); its editor holds paragraphs.
 QString shown_text(const QString& text)
 {
@@ -155,6 +169,7 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_SETTEXT: {
         LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
         QString s = to_qstring(reinterpret_cast<LPCWSTR>(lp));
+        if (e->font) set_fallback_faces(*e, s);
         e->quiet = e->text != nullptr;
         if (e->line) {
             e->line->setText(s);
@@ -271,8 +286,11 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     }
     case WM_SETFONT: {
         e->font = reinterpret_cast<HFONT>(wp);
-        QWidget* w = e->line ? static_cast<QWidget*>(e->line) : static_cast<QWidget*>(e->text);
-        if (e->font) w->setFont(gdi::font_for_text(e->font, edit_text(*e)));
+        if (e->font) {
+            const QString text = edit_text(*e);
+            edit_widget(*e)->setFont(gdi::font_for_text(e->font, text));
+            set_fallback_faces(*e, text);
+        }
         return 0;
     }
     case WM_GETFONT:

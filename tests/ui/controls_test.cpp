@@ -6,7 +6,10 @@
 
 #include <winport_driver.h>
 
+#include <QGlyphRun>
 #include <QPalette>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -203,6 +206,46 @@ TEST_F(UiControlsTest, EditColoursComeFromTheParent)
             EXPECT_EQ(w->palette().color(QPalette::Text).rgb() & 0xFFFFFF,
                       qRgb(GetRValue(c.text), GetGValue(c.text), GetBValue(c.text)) & 0xFFFFFF);
         }
+    });
+    drv::step([&] { drv::key(VK_ESCAPE); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// An edit whose font was chosen for Latin text draws the Hangul or Chinese text set later in the program's own
+// faces for that script, not in a face the font configuration would load besides them.
+TEST_F(UiControlsTest, EditDrawsOtherScriptsInTheProgramsFaces)
+{
+    CTestDialog dlg(kEditDialog);
+    drv::step([&] {
+        LOGFONTW lf{};
+        lf.lfHeight = -13;
+        HFONT font = CreateFontIndirectW(&lf);
+        HWND edit = GetDlgItem(dlg.m_hWnd, kEdit);
+        SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+        QWidget* w = winport::ui::window_widget(edit);
+        ASSERT_NE(w, nullptr);
+        struct Case {
+            const char16_t* text;
+            const char* face;  // of the first glyph
+        };
+        const Case cases[] = {
+            {u"입력 횟수", "NanumBarunGothic"},
+            {u"设置", "WenQuanYi Micro Hei"},
+            {u"Count", "Liberation Sans"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.face);
+            SetWindowTextW(edit, c.text);
+            QTextLayout layout(QString::fromUtf16(c.text), w->font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            ASSERT_FALSE(runs.isEmpty());
+            EXPECT_EQ(runs.first().rawFont().familyName().toStdString(), c.face);
+        }
+        SendMessageW(edit, WM_SETFONT, 0, 0);
+        DeleteObject(font);
     });
     drv::step([&] { drv::key(VK_ESCAPE); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
