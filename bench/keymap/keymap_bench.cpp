@@ -200,7 +200,9 @@ enum class Memory { Fresh, Kept, AsItIs };
 
 void prepare_memory(Memory m)
 {
-    if (m == Memory::Fresh) malloc_trim(0);
+    if (m != Memory::Fresh) return;
+    winport::gdi::drop_spare_image_memory();
+    malloc_trim(0);
 }
 
 double ms_between(Clock::time_point t0, Clock::time_point t1)

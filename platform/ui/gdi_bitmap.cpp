@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <utility>
 
 namespace winport::gdi {
 
@@ -16,16 +18,41 @@ constexpr qint64 kMaxPixels = qint64(1) << 28;
 constexpr size_t kMappedBytes = size_t(1) << 20;
 constexpr size_t kHugePage = size_t(2) << 20;
 
+// Up to this size the memory of the last image given back is kept for the next one that fits it, as the C
+// library's allocator keeps freed memory: a window opened again then does not take all its pages anew.
+constexpr size_t kSpareBytes = size_t(4) << 20;
+
 struct Mapping {
     void* start;
     size_t length;
+    size_t bytes() const { return length - kHugePage; }
 };
+
+std::mutex g_spare_lock;
+Mapping* g_spare = nullptr;
+
+void release(Mapping* m)
+{
+    munmap(m->start, m->length);
+    delete m;
+}
 
 void unmap(void* info)
 {
     auto* m = static_cast<Mapping*>(info);
-    munmap(m->start, m->length);
-    delete m;
+    if (m->bytes() <= kSpareBytes) {
+        std::unique_lock<std::mutex> g(g_spare_lock);
+        m = std::exchange(g_spare, m);
+    }
+    if (m) release(m);
+}
+
+// The kept memory when it holds `bytes` without wasting more than half of itself.
+Mapping* take_spare(size_t bytes)
+{
+    std::lock_guard<std::mutex> g(g_spare_lock);
+    if (!g_spare || g_spare->bytes() < bytes || g_spare->bytes() / 2 > bytes) return nullptr;
+    return std::exchange(g_spare, nullptr);
 }
 }  // namespace
 
@@ -43,6 +70,16 @@ void populate(const void* start, size_t bytes)
 #endif
 }
 
+void drop_spare_image_memory()
+{
+    Mapping* m = nullptr;
+    {
+        std::lock_guard<std::mutex> g(g_spare_lock);
+        m = std::exchange(g_spare, nullptr);
+    }
+    if (m) release(m);
+}
+
 QImage new_image(QSize size)
 {
     const qsizetype stride = qsizetype(size.width()) * 4;
@@ -50,14 +87,17 @@ QImage new_image(QSize size)
     if (size.isEmpty() || bytes < kMappedBytes) return QImage(size, QImage::Format_RGB32);
     // Room to start on a huge-page boundary. The room left over is address space only: never touched, it
     // takes no memory (and unmapping it now would cost more than it gives).
-    const size_t length = bytes + kHugePage;
-    void* raw = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return QImage(size, QImage::Format_RGB32);
-    auto* pixels = reinterpret_cast<uchar*>((uintptr_t(raw) + kHugePage - 1) & ~(kHugePage - 1));
+    Mapping* mapping = take_spare(bytes);
+    if (!mapping) {
+        const size_t length = bytes + kHugePage;
+        void* raw = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) return QImage(size, QImage::Format_RGB32);
+        mapping = new Mapping{raw, length};
+    }
+    auto* pixels = reinterpret_cast<uchar*>((uintptr_t(mapping->start) + kHugePage - 1) & ~(kHugePage - 1));
     // Whole huge pages only, so the image takes no more memory than its own pixels.
     if (const size_t huge = bytes & ~(kHugePage - 1)) madvise(pixels, huge, MADV_HUGEPAGE);
     populate(pixels, bytes);
-    auto* mapping = new Mapping{raw, length};
     QImage image(pixels, size.width(), size.height(), stride, QImage::Format_RGB32, unmap, mapping);
     if (image.isNull()) unmap(mapping);
     return image;

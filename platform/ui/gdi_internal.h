@@ -65,6 +65,8 @@ void drop_stretch_cache();
 QImage new_image(QSize size);
 // Maps in the pages of [start, start + bytes) that lie wholly inside it, for writing, at once.
 void populate(const void* start, size_t bytes);
+// Gives back the memory kept from the last large image freed (benches that time a first opening).
+void drop_spare_image_memory();
 // HALFTONE enlarging uses wider vector instructions where the processor has them (the default); false keeps
 // it to the ones every processor has, so that tests check both against Qt.
 void use_wide_stretch_kernels(bool wide);

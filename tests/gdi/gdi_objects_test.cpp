@@ -196,6 +196,33 @@ TEST(GdiObjects, LargeBitmapsActAsSmallOnes)
     }
 }
 
+// The memory of a large bitmap given back is kept for the next one that fits it; that one still starts black,
+// whatever the first held.
+TEST(GdiObjects, ALargeBitmapInReusedMemoryStartsBlack)
+{
+    winport::gdi::drop_spare_image_memory();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP first = CreateCompatibleBitmap(dc, 1100, 700);
+    ASSERT_NE(first, nullptr);
+    QImage* image = winport::gdi::bitmap_image(first);
+    ASSERT_NE(image, nullptr);
+    image->fill(qRgb(255, 255, 255));
+    const uchar* firstBits = image->constBits();
+    EXPECT_TRUE(DeleteObject(first));
+
+    HBITMAP second = CreateCompatibleBitmap(dc, 1000, 690);
+    ASSERT_NE(second, nullptr);
+    image = winport::gdi::bitmap_image(second);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->constBits(), firstBits);  // the case this test is about
+    int notBlack = 0;
+    for (int y = 0; y < image->height(); ++y)
+        for (int x = 0; x < image->width(); ++x) notBlack += image->pixel(x, y) != qRgb(0, 0, 0);
+    EXPECT_EQ(notBlack, 0);
+    EXPECT_TRUE(DeleteObject(second));
+    DeleteDC(dc);
+}
+
 TEST(GdiDc, SaveAndRestoreState)
 {
     MemDc m(4, 4);

@@ -230,7 +230,7 @@ TEST_F(UiControlsTest, EditDrawsOtherScriptsInTheProgramsFaces)
         };
         const Case cases[] = {
             {u"입력 횟수", "NanumBarunGothic"},
-            {u"设置", "WenQuanYi Micro Hei"},
+            {u"中文", "WenQuanYi Micro Hei"},  // ideographs the Hangul face has too
             {u"Count", "Liberation Sans"},
         };
         for (const Case& c : cases) {
@@ -240,7 +240,7 @@ TEST_F(UiControlsTest, EditDrawsOtherScriptsInTheProgramsFaces)
             layout.beginLayout();
             layout.createLine();
             layout.endLayout();
-            const QList<QGlyphRun> runs = layout.glyphRuns();
+            const QList<QGlyphRun> runs = layout.glyphRuns(0, 1);
             ASSERT_FALSE(runs.isEmpty());
             EXPECT_EQ(runs.first().rawFont().familyName().toStdString(), c.face);
         }
