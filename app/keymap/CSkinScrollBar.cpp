@@ -193,6 +193,8 @@ void CSkinScrollBar::drawTrack(const CRect& dest)
 
 void CSkinScrollBar::redrawAfterSet()
 {
+    // Off screen (a dialog still being set up) there is nothing to redraw: WM_PAINT draws it all once shown.
+    if (!IsWindowVisible()) return;
     drawTrack(partRect(kPartPageUp));
     drawThumbState(kStateNormal);
     drawTrack(partRect(kPartPageDown));
