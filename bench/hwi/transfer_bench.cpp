@@ -1,6 +1,8 @@
 // Writes all 216 key slots to the simulated keyboard and reads them back, with the keyboard taking 1 ms per
 // report as a full-speed HID interrupt endpoint does. Prints the median time of a round trip against the
 // floor of (reports exchanged x 1 ms) and their ratio.
+#include "../../tests/support/private_hid_roots.h"
+
 #include <kbsim/kbsim.h>
 
 #include <algorithm>
@@ -23,17 +25,11 @@ int main(int argc, char** argv)
     // The simulated endpoint paces itself with a sleep per report; Linux's default timer slack (50 us) would add
     // to each of them, which a USB frame clock does not. Threads inherit the slack, the simulator's included.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-    char pattern[] = "/tmp/hwi-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    const std::string root = make_private_hid_roots("hwi-bench");
+    if (root.empty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    const std::string root = pattern;
-    for (const char* sub : {"/sim", "/sys", "/dev"})
-        std::filesystem::create_directories(root + sub);
-    setenv("WINPORT_HID_SIM_DIR", (root + "/sim").c_str(), 1);
-    setenv("WINPORT_HID_SYSFS", (root + "/sys").c_str(), 1);
-    setenv("WINPORT_HID_DEV", (root + "/dev").c_str(), 1);
 
     kbsim::Options options;
     options.dir = root + "/sim";

@@ -26,6 +26,8 @@
 // top-level widget, painted and flushed) that shows the finished picture: for the panel, one after which no
 // part of it or its controls is still waiting for WM_PAINT. The figures "to idle" run on until the GUI thread
 // has nothing left to do.
+#include "../../tests/support/private_hid_roots.h"
+
 #include "CQL60App.h"
 #include "CQL60Dlg.h"
 #include "CQL60DialogKeyMapSettings.h"
@@ -389,13 +391,8 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 31;
 
     // One keyboard for the whole run, in a runtime directory of our own; real devices stay out.
-    char pattern[] = "/tmp/keymap-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    const std::string root = pattern;
-    for (const char* sub : {"/sim", "/sys", "/dev"}) std::filesystem::create_directories(root + sub);
-    setenv("WINPORT_HID_SIM_DIR", (root + "/sim").c_str(), 1);
-    setenv("WINPORT_HID_SYSFS", (root + "/sys").c_str(), 1);
-    setenv("WINPORT_HID_DEV", (root + "/dev").c_str(), 1);
+    const std::string root = make_private_hid_roots("keymap-bench");
+    if (root.empty()) return 1;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     kbsim::Options o;
     o.type = 21;

@@ -12,6 +12,8 @@
 // Every figure is a median; the targets are printed beside them. With MAIN_BENCH_SHOT=PREFIX the window is
 // also saved as PREFIX-hover.png (after the hover steps) and PREFIX-end.png (after the changed repaints),
 // to check that a change to painting leaves the pixels as they were.
+#include "../../tests/support/private_hid_roots.h"
+
 #include "CQL60App.h"
 #include "CQL60Dlg.h"
 #include "CKeyboardModel.h"
@@ -66,13 +68,8 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
     const int type = argc > 2 ? std::atoi(argv[2]) : 11;
     // The keyboard, simulated, in a runtime directory of our own; real devices stay out.
-    char pattern[] = "/tmp/main-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    const std::string root = pattern;
-    for (const char* sub : {"/sim", "/sys", "/dev"}) std::filesystem::create_directories(root + sub);
-    setenv("WINPORT_HID_SIM_DIR", (root + "/sim").c_str(), 1);
-    setenv("WINPORT_HID_SYSFS", (root + "/sys").c_str(), 1);
-    setenv("WINPORT_HID_DEV", (root + "/dev").c_str(), 1);
+    const std::string root = make_private_hid_roots("main-bench");
+    if (root.empty()) return 1;
     kbsim::Options o;
     o.type = type;
     o.dir = root + "/sim";

@@ -4,6 +4,8 @@
 //   back. The simulated keyboard runs in a child process, so its own memory is not counted.
 // - loading a 21 MB profile of malformed markup, and a well-formed one of the same size.
 // Peak memory is VmHWM of /proc/self/status, reset before each phase. Run by hand: model_bench [slots]
+#include "../../tests/support/private_hid_roots.h"
+
 #include <kbsim/kbsim.h>
 
 #include "CKeyboardModel.h"
@@ -78,16 +80,11 @@ int main(int argc, char** argv)
     // Slots the keyboard fills (216: all of them); fewer for a quick look.
     const int slots = argc > 1 ? std::max(1, std::min(216, std::atoi(argv[1]))) : 216;
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    char pattern[] = "/tmp/model-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    const std::string root = make_private_hid_roots("model-bench");
+    if (root.empty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    const std::string root = pattern;
-    for (const char* sub : {"/sim", "/sys", "/dev"}) std::filesystem::create_directories(root + sub);
-    setenv("WINPORT_HID_SIM_DIR", (root + "/sim").c_str(), 1);
-    setenv("WINPORT_HID_SYSFS", (root + "/sys").c_str(), 1);
-    setenv("WINPORT_HID_DEV", (root + "/dev").c_str(), 1);
 
     // The key code whose name is longest: the most a row's text can cost.
     uint8_t code = 0;

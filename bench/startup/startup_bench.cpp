@@ -10,6 +10,8 @@
 // writes a byte to a pipe then: WINPORT_READY_FD for Tarvik, READY_FD for qt_minimal); the program is then
 // killed and its peak resident memory (ru_maxrss) taken. The minimal program shows the same main picture, decoded from
 // PNG and scaled smoothly by the same factor. Prints the medians and the ratios against their targets.
+#include "../../tests/support/private_hid_roots.h"
+
 #include "gdi_internal.h"
 #include "SkinTables.h"
 
@@ -95,14 +97,10 @@ int main(int argc, char** argv)
     const int type = argc > 2 ? std::atoi(argv[2]) : 11;
     const std::string bin = std::filesystem::path(self).parent_path().string();
 
-    char pattern[] = "/tmp/startup-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    const std::string root = pattern;
-    for (const char* sub : {"/sim", "/sys", "/dev", "/home", "/run"}) std::filesystem::create_directories(root + sub);
+    const std::string root = make_private_hid_roots("startup-bench");
+    if (root.empty()) return 1;
+    for (const char* sub : {"/home", "/run"}) std::filesystem::create_directories(root + sub);
     std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
-    setenv("WINPORT_HID_SIM_DIR", (root + "/sim").c_str(), 1);
-    setenv("WINPORT_HID_SYSFS", (root + "/sys").c_str(), 1);
-    setenv("WINPORT_HID_DEV", (root + "/dev").c_str(), 1);
     setenv("HOME", (root + "/home").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");

@@ -1,6 +1,7 @@
 #include "devops_test_app.h"
 
 #include "DeviceOps.h"
+#include "../support/private_hid_roots.h"
 
 #include <winport_driver.h>
 
@@ -22,16 +23,8 @@ void load_set(HMODULE module, int base, int hover, int third, SkinPictureSet& se
 // The simulator's runtime directory: one per test process, seen by the HID layer from its first enumeration.
 const std::string& sim_root()
 {
-    static TempDir* root = [] {
-        auto* dir = new TempDir;
-        for (const char* sub : {"/sim", "/sys", "/dev"}) std::filesystem::create_directories(dir->path() + sub);
-        // Only the simulated keyboard is seen: empty sysfs and /dev roots.
-        setenv("WINPORT_HID_SIM_DIR", (dir->path() + "/sim").c_str(), 1);
-        setenv("WINPORT_HID_SYSFS", (dir->path() + "/sys").c_str(), 1);
-        setenv("WINPORT_HID_DEV", (dir->path() + "/dev").c_str(), 1);
-        return dir;
-    }();
-    return root->path();
+    static const std::string root = make_private_hid_roots("tarvik-devops");
+    return root;
 }
 
 }  // namespace

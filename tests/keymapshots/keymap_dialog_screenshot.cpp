@@ -4,6 +4,8 @@
 // writes DIR/keymap-dialog-page1.png ... keymap-dialog-page7.png (English by default; another language adds
 // its name to the file names). Offscreen by default; under xvfb-run with QT_QPA_PLATFORM=xcb it shows the
 // windows too.
+#include "../support/private_hid_roots.h"
+
 #include "CQL60App.h"
 #include "CQL60Dlg.h"
 #include "CQL60DialogKeyMapSettings.h"
@@ -112,13 +114,8 @@ int main(int argc, char** argv)
     const std::string language = argc == 3 ? argv[2] : "en-US";
 
     // A runtime directory of our own for the simulated keyboard; real devices stay out.
-    char pattern[] = "/tmp/keymap-shots-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    const std::string root = pattern;
-    for (const char* sub : {"/sim", "/sys", "/dev"}) std::filesystem::create_directories(root + sub);
-    setenv("WINPORT_HID_SIM_DIR", (root + "/sim").c_str(), 1);
-    setenv("WINPORT_HID_SYSFS", (root + "/sys").c_str(), 1);
-    setenv("WINPORT_HID_DEV", (root + "/dev").c_str(), 1);
+    const std::string root = make_private_hid_roots("keymap-shots");
+    if (root.empty()) return 1;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     kbsim::Options o;
     o.type = 21;

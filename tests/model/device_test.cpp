@@ -1,6 +1,8 @@
 // The model's transfers against the in-process simulated keyboard: what the keyboard keeps
 // after a write, what the model holds after a read, and failed device calls that must leave
 // the model alone.
+#include "../support/private_hid_roots.h"
+
 #include <gtest/gtest.h>
 
 #include <kbsim/kbsim.h>
@@ -25,14 +27,8 @@ class DeviceConversion : public testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tarvik-model-device-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        for (const char* sub : {"/sim", "/sys", "/dev"}) std::filesystem::create_directories(root + sub);
-        // Only the simulated keyboard is seen: empty sysfs and /dev roots.
-        setenv("WINPORT_HID_SIM_DIR", (root + "/sim").c_str(), 1);
-        setenv("WINPORT_HID_SYSFS", (root + "/sys").c_str(), 1);
-        setenv("WINPORT_HID_DEV", (root + "/dev").c_str(), 1);
+        root = make_private_hid_roots("tarvik-model-device");
+        ASSERT_FALSE(root.empty());
 
         kbsim::Options options;
         options.type = GetParam();
