@@ -383,10 +383,6 @@ const TextLayout& layout_of(const Font& font, TextKind kind, const QFont& qfont,
     return *layouts.emplace(std::move(key), std::move(made)).first->second;
 }
 
-}  // namespace
-
-namespace {
-
 QFont resolve_font_of_kind(Font& font, TextKind kind)
 {
     ensure_application();
