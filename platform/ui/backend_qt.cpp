@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -315,8 +316,19 @@ void carry_pixels(const QImage& from, QImage& to)
             std::memcpy(out, from.constScanLine(y), size_t(w) * sizeof(QRgb));
             x = w;
         }
-        std::fill(out + x, out + to.width(), qRgb(0, 0, 0));
+        QRgb* const end = out + to.width();
+        out += x;
+#ifdef __SSE2__
+        // Streamed past the caches: the memory is mostly cold, and the first paint writes it all again.
+        const __m128i black = _mm_set1_epi32(int(qRgb(0, 0, 0)));
+        for (; out < end && (uintptr_t(out) & 15); ++out) *out = qRgb(0, 0, 0);
+        for (; out + 4 <= end; out += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(out), black);
+#endif
+        std::fill(out, end, qRgb(0, 0, 0));
     }
+#ifdef __SSE2__
+    _mm_sfence();
+#endif
 }
 
 // Qt's backing-store image of the top-level widget, sized to the window, when it can hold the window's
@@ -377,7 +389,9 @@ void adopt_store(WinData* d, QImage& store, bool later)
     };
     if (later) {
         std::lock_guard<std::recursive_mutex> g(g_mu);
-        d->filling = std::async(std::launch::async, std::move(fill)).share();
+        auto task = std::make_shared<std::packaged_task<void()>>(std::move(fill));
+        d->filling = task->get_future().share();
+        QThreadPool::globalInstance()->start([task] { (*task)(); });
     } else {
         fill();
     }
@@ -489,6 +503,12 @@ public:
     {
         WinData* d = wd(top_);
         return d && d->top ? pixels(d) : nullptr;
+    }
+    QRect bounds() override
+    {
+        // Qt's image may still be taking the pixels on another thread; its size is known already.
+        WinData* d = wd(top_);
+        return d && d->top ? QRect(QPoint(0, 0), backing_size(d)) : QRect();
     }
     QPoint origin() const override { return origin_; }
     std::optional<QRegion> clip() const override { return clip_; }
@@ -652,6 +672,9 @@ void schedule_mask(WinData* d)
 {
     if (d->mask_scheduled || !d->widget) return;
     d->mask_scheduled = true;
+    // Without window shapes on screen (the offscreen platform) the shape is only built when asked for.
+    static const bool shown = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (!shown) return;
     HWND h = d->hwnd;
     QMetaObject::invokeMethod(d->widget, [h] { apply_mask(h); }, Qt::QueuedConnection);
 }

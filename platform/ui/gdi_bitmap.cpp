@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace winport::gdi {
 
@@ -62,8 +63,15 @@ void populate(const void* start, size_t bytes)
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     const uintptr_t first = (uintptr_t(start) + page - 1) & ~(page - 1);
     const uintptr_t last = (uintptr_t(start) + bytes) & ~(page - 1);
+    if (last <= first) return;
+    // Memory handed back by the allocator is mostly still there: asking again walks every page for nothing.
+    const size_t pages = (last - first) / page;
+    std::vector<unsigned char> resident(pages);
+    if (mincore(reinterpret_cast<void*>(first), last - first, resident.data()) == 0 &&
+        std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }))
+        return;
     // Old kernels refuse the advice: the pages then come one fault at a time, as without it.
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 #else
     (void)start;
     (void)bytes;

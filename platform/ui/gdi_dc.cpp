@@ -48,6 +48,13 @@ void init_state(DcState& s, bool memory)
     if (memory) s.bitmap = Selected<Bitmap>(default_bitmap());
 }
 
+// The part of `bounds` (the target image's rectangle) a DC may draw on.
+QRegion clip_within(const Dc& dc, const QRect& bounds)
+{
+    const std::optional<QRegion> clip = dc.type != OBJ_MEMDC && dc.surface ? dc.surface->clip() : std::nullopt;
+    return clip ? clip->intersected(bounds) : QRegion(bounds);
+}
+
 }  // namespace
 
 void ensure_application()
@@ -132,9 +139,7 @@ Target target_of(Dc& dc)
         t.image = nullptr;
         return t;
     }
-    QRegion bounds(t.image->rect());
-    std::optional<QRegion> clip = t.surface ? t.surface->clip() : std::nullopt;
-    t.clip = clip ? clip->intersected(bounds) : bounds;
+    t.clip = clip_within(dc, t.image->rect());
     return t;
 }
 
@@ -298,9 +303,18 @@ int WINAPI GetClipBox(HDC hdc, LPRECT rect)
 {
     std::shared_ptr<Dc> dc = lookup_dc(hdc);
     if (!dc || !rect) return ERROR;
-    const Target t = target_of(*dc);
-    const QRect box = t.image ? t.clip.boundingRect().translated(-t.origin) : QRect();
+    // The clip box alone: a window's pixels are not waited for.
+    QRect bounds;
+    QPoint origin;
+    if (dc->type == OBJ_MEMDC) {
+        if (dc->state.bitmap.get()) bounds = dc->state.bitmap->pixels().rect();
+    } else if (dc->surface) {
+        bounds = dc->surface->bounds();
+        origin = dc->surface->origin();
+    }
+    const QRegion region = bounds.isEmpty() ? QRegion() : clip_within(*dc, bounds);
+    const QRect box = region.boundingRect().translated(-origin);
     *rect = box.isEmpty() ? RECT{0, 0, 0, 0} : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
     if (box.isEmpty()) return NULLREGION;
-    return t.clip.rectCount() > 1 ? COMPLEXREGION : SIMPLEREGION;
+    return region.rectCount() > 1 ? COMPLEXREGION : SIMPLEREGION;
 }

@@ -31,6 +31,12 @@ public:
     virtual ~Surface() = default;
     // The pixels; null when there is nothing to draw on any more (drawing then does nothing and succeeds).
     virtual QImage* image() = 0;
+    // The image's rectangle (empty without one), known without waiting for its pixels.
+    virtual QRect bounds()
+    {
+        const QImage* i = image();
+        return i ? i->rect() : QRect();
+    }
     // Position of the DC's (0, 0) in the image (a child window drawing into its top-level's backing image).
     virtual QPoint origin() const { return QPoint(0, 0); }
     // Image pixels the DC may touch (a window's visible part, a paint's update region); none = the whole image.
