@@ -387,13 +387,15 @@ void adopt_store(WinData* d, QImage& store, bool later)
         QImage to(bits, s.width(), s.height(), stride, QImage::Format_RGB32);
         carry_pixels(from, to);
     };
-    if (later) {
+    // A pool thread already there takes it (a new thread costs more than the filling); with none free
+    // now, it is done here rather than queued behind other work.
+    auto task = std::make_shared<std::packaged_task<void()>>(std::move(fill));
+    std::shared_future<void> filling = task->get_future().share();
+    if (later && QThreadPool::globalInstance()->tryStart([task] { (*task)(); })) {
         std::lock_guard<std::recursive_mutex> g(g_mu);
-        auto task = std::make_shared<std::packaged_task<void()>>(std::move(fill));
-        d->filling = task->get_future().share();
-        QThreadPool::globalInstance()->start([task] { (*task)(); });
+        d->filling = std::move(filling);
     } else {
-        fill();
+        (*task)();
     }
     d->shared_bits = bits;
     d->backing = QImage(bits, s.width(), s.height(), stride, QImage::Format_RGB32);
