@@ -204,6 +204,9 @@ void raise_in_z(HWND top)
     g_z.insert(g_z.begin(), top);
 }
 
+// The tests' platform: no screen, so no window shapes, no raising and no pointer of its own.
+bool offscreen_platform() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
 void schedule_mask(WinData* d);
 QImage* pixels(WinData* d);
 const QPaintDevice* store_device(WinData* d);
@@ -642,7 +645,7 @@ void apply_mask(HWND hwnd)
     WinData* d = wd(hwnd);
     if (!d || !d->widget) return;
     d->mask_scheduled = false;
-    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    const bool offscreen = offscreen_platform();
     if (!d->has_key) {
         if (!d->last_mask.isNull() && !offscreen) d->widget->clearMask();
         d->last_mask = QImage();
@@ -674,9 +677,8 @@ void schedule_mask(WinData* d)
 {
     if (d->mask_scheduled || !d->widget) return;
     d->mask_scheduled = true;
-    // Without window shapes on screen (the offscreen platform) the shape is only built when asked for.
-    static const bool shown = QGuiApplication::platformName() != QLatin1String("offscreen");
-    if (!shown) return;
+    // Without window shapes on screen the shape is only built when asked for.
+    if (offscreen_platform()) return;
     HWND h = d->hwnd;
     QMetaObject::invokeMethod(d->widget, [h] { apply_mask(h); }, Qt::QueuedConnection);
 }
@@ -1922,8 +1924,7 @@ HWND WINAPI SetActiveWindow(HWND hwnd)
     if (hwnd) {
         raise_in_z(hwnd);
         WinData* d = wd(hwnd);
-        if (d && d->widget && d->gui && d->widget->isVisible() &&
-            QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        if (d && d->widget && d->gui && d->widget->isVisible() && !offscreen_platform()) {
             d->widget->raise();
             d->widget->activateWindow();
         }
@@ -1950,8 +1951,7 @@ BOOL WINAPI GetCursorPos(LPPOINT point)
 {
     if (!point) return FALSE;
     QPoint p = g_cursor;
-    if (!driver_active() && g_gui_thread && QGuiApplication::platformName() != QLatin1String("offscreen"))
-        p = QCursor::pos();
+    if (!driver_active() && g_gui_thread && !offscreen_platform()) p = QCursor::pos();
     *point = POINT{p.x(), p.y()};
     return TRUE;
 }
