@@ -30,13 +30,6 @@ CKeyList MakeList(std::vector<const char16_t*> items, int view = 6)
     return list;
 }
 
-std::vector<std::u16string> Items(const CKeyList& list)
-{
-    std::vector<std::u16string> out;
-    for (const CString& s : list.m_items) out.emplace_back(s.GetString(), s.GetLength());
-    return out;
-}
-
 int KeyCodeNamed(const char16_t* name)
 {
     for (const auto& entry : theModel.m_keyCodeNames)
@@ -65,7 +58,7 @@ protected:
     void SetUp() override
     {
         KeymapTest::SetUp();
-        LoadPages();
+        theApp.usePagePictures(kType);
         winport::use_fake_clock(100000);
         theModel.m_deviceType = kType;
         theModel.resetToDefaults();
@@ -79,24 +72,6 @@ protected:
     {
         winport::use_real_clock();
         KeymapTest::TearDown();
-    }
-
-    // The pages of device type 21 (page 6: 178, hover 182, selected 177), loaded once.
-    static void LoadPages()
-    {
-        static SkinPictureSet pages[7];
-        static bool loaded = false;
-        if (!loaded) {
-            const int ids[7][3] = {{107, 108, 109}, {110, 111, 112}, {113, 114, 115}, {116, 117, 118},
-                                   {119, 120, 121}, {178, 182, 177}, {125, 126, 127}};
-            for (int p = 0; p < 7; ++p) {
-                pages[p].m_base.Attach(::LoadBitmapW(theApp.m_resModule, MAKEINTRESOURCEW(ids[p][0])));
-                pages[p].m_hover.Attach(::LoadBitmapW(theApp.m_resModule, MAKEINTRESOURCEW(ids[p][1])));
-                pages[p].m_selected.Attach(::LoadBitmapW(theApp.m_resModule, MAKEINTRESOURCEW(ids[p][2])));
-            }
-            loaded = true;
-        }
-        KeymapSetPagePictures(pages, &theApp.m_scrollBarSkin);
     }
 
 public:
@@ -216,7 +191,7 @@ TEST_F(KeymapDialogTest, OpensListSlotsOnTheirEntry)
                 if (!known) {
                     EXPECT_EQ(std::u16string(names.m_items[12].GetString()), u"default");
                 }
-                EXPECT_EQ(Items(steps), (std::vector<std::u16string>{u"A", u"B"}));
+                EXPECT_EQ(Rows(steps), (std::vector<std::u16string>{u"A", u"B"}));
                 EXPECT_EQ(Selected(dlg, 102), c.mode == KeyMode::Combo);
                 EXPECT_EQ(Selected(dlg, 101), c.mode != KeyMode::Combo);
                 drv::key(VK_ESCAPE);
@@ -305,7 +280,7 @@ TEST_F(KeymapDialogTest, OkStoresThePageShown)
             EXPECT_EQ(theModel.m_hwCode[s], 77);  // left in place, unused
         }
         if (!c.list.empty()) {
-            EXPECT_EQ(Items(theModel.m_comboKeys[s]), c.list);
+            EXPECT_EQ(Rows(theModel.m_comboKeys[s]), c.list);
         }
         EXPECT_EQ(theModel.m_keyMode[other], KeyMode::NotSet);
     }
@@ -352,8 +327,8 @@ TEST_F(KeymapDialogTest, OkWritesBackOnlyThePagesList)
     Click(dlg, 88);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(theModel.m_keyMode[slot()], KeyMode::NotSet);
-    EXPECT_EQ(Items(theModel.m_predefinedCombo), (std::vector<std::u16string>{u"c1", u"c2"}));
-    EXPECT_EQ(Items(theModel.m_predefinedMacro), (std::vector<std::u16string>{u"m1"}));
+    EXPECT_EQ(Rows(theModel.m_predefinedCombo), (std::vector<std::u16string>{u"c1", u"c2"}));
+    EXPECT_EQ(Rows(theModel.m_predefinedMacro), (std::vector<std::u16string>{u"m1"}));
 }
 
 // Default shows the factory code of the slot without storing it.
@@ -478,7 +453,7 @@ TEST_F(KeymapDialogTest, WaysOutThatStoreNothing)
             Step([&] { drv::key(c.key); });
         EXPECT_EQ(dlg.DoModal(), c.result);
         EXPECT_EQ(theModel.m_keyMode[slot()], KeyMode::NotSet);
-        EXPECT_EQ(Items(theModel.m_predefinedCombo), std::vector<std::u16string>{u"c1"});
+        EXPECT_EQ(Rows(theModel.m_predefinedCombo), std::vector<std::u16string>{u"c1"});
     }
 }
 

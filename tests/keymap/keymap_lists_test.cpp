@@ -20,13 +20,6 @@ CKeyList Steps(const RowList& rows, bool automatic = false)
     return list;
 }
 
-RowList Items(const CKeyList& list)
-{
-    RowList rows;
-    for (const CString& s : list.m_items) rows.emplace_back(s.GetString());
-    return rows;
-}
-
 TEST(KeyMapLists, NewEntryNames)
 {
     struct Case {
@@ -78,7 +71,7 @@ TEST(KeyMapLists, InsertMouseSteps)
     for (const Case& c : cases) {
         CKeyList steps = Steps(c.rows, c.automatic);
         const int inserted = KeyMapInsertMouseSteps(steps, c.at, CString(L.c_str()), c.events);
-        EXPECT_EQ(Items(steps), c.expected);
+        EXPECT_EQ(Rows(steps), c.expected);
         EXPECT_EQ(inserted, static_cast<int>(c.expected.size() - c.rows.size()));
     }
 }
@@ -104,7 +97,7 @@ TEST(KeyMapLists, DeleteStep)
     for (const Case& c : cases) {
         CKeyList steps = Steps(c.rows, c.automatic);
         const int removed = KeyMapDeleteStep(steps, c.at);
-        EXPECT_EQ(Items(steps), c.expected);
+        EXPECT_EQ(Rows(steps), c.expected);
         EXPECT_EQ(removed, static_cast<int>(c.rows.size() - c.expected.size()));
     }
 }
@@ -114,12 +107,12 @@ TEST(KeyMapLists, DelayModes)
     CKeyList steps = Steps({u"A Down", u"<12 ms>", u"A UP", u"<50 ms>"});
     steps.m_cycles = 4;
     EXPECT_EQ(KeyMapUseAutomaticDelay(steps), -2);
-    EXPECT_EQ(Items(steps), (RowList{u"A Down", u"A UP"}));
+    EXPECT_EQ(Rows(steps), (RowList{u"A Down", u"A UP"}));
     EXPECT_TRUE(steps.m_isAutoInterval);
     EXPECT_EQ(steps.m_cycles, 4);
     steps.m_delay = 30;
     EXPECT_EQ(KeyMapUseRecordedDelays(steps), 1);
-    EXPECT_EQ(Items(steps), (RowList{u"A Down", u"<30 ms>", u"A UP"}));
+    EXPECT_EQ(Rows(steps), (RowList{u"A Down", u"<30 ms>", u"A UP"}));
     EXPECT_FALSE(steps.m_isAutoInterval);
     // The view ends at the last row with the cursor on it.
     EXPECT_EQ(steps.m_viewStartAt + steps.m_cursorPos, 2);
@@ -289,7 +282,7 @@ TEST_F(ListsDialogTest, PopupMenu)
         EXPECT_EQ(menu[0].submenu[2].text, u"点击");
         EXPECT_EQ(menu[3].submenu[1].id, 1145u);
         const std::u16string L = theModel.hardwareCodeName(130).GetString();
-        EXPECT_EQ(Items(dlg.m_macroStepList), (RowList{u"A Down", u"<5 ms>", L, u"<0 ms>", L, u"<0 ms>", u"A UP"}));
+        EXPECT_EQ(Rows(dlg.m_macroStepList), (RowList{u"A Down", u"<5 ms>", L, u"<0 ms>", L, u"<0 ms>", u"A UP"}));
         EXPECT_TRUE(dlg.m_macroNameList.childAt(0).equals(dlg.m_macroStepList));
         SCROLLINFO info{};
         info.cbSize = sizeof(info);
@@ -301,7 +294,7 @@ TEST_F(ListsDialogTest, PopupMenu)
         drv::answer_popup_menu(1147);
         RightClick(dlg, 247);
         drv::run_until_idle();
-        EXPECT_EQ(Items(dlg.m_macroStepList), (RowList{u"A Down", u"<5 ms>", L, u"<0 ms>", L, u"<0 ms>"}));
+        EXPECT_EQ(Rows(dlg.m_macroStepList), (RowList{u"A Down", u"<5 ms>", L, u"<0 ms>", L, u"<0 ms>"}));
         // A row without an item opens nothing.
         drv::clear_records();
         RightClick(dlg, 249);

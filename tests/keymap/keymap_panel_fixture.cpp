@@ -6,22 +6,6 @@ namespace drv = winport::driver;
 
 namespace {
 
-SkinPictureSet g_pages[7];
-
-void loadPages()
-{
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
-    const int ids[7][3] = {{107, 108, 109}, {110, 111, 112}, {113, 114, 115}, {116, 117, 118},
-                           {119, 120, 121}, {122, 123, 124}, {125, 126, 127}};
-    for (int p = 0; p < 7; ++p) {
-        g_pages[p].m_base.Attach(::LoadBitmapW(theApp.m_resModule, MAKEINTRESOURCEW(ids[p][0])));
-        g_pages[p].m_hover.Attach(::LoadBitmapW(theApp.m_resModule, MAKEINTRESOURCEW(ids[p][1])));
-        g_pages[p].m_selected.Attach(::LoadBitmapW(theApp.m_resModule, MAKEINTRESOURCEW(ids[p][2])));
-    }
-}
-
 CPoint centre(CQL60DialogKeyMapSettings& dlg, int id)
 {
     const int i = dlg.findCellById(id);
@@ -37,8 +21,7 @@ CPoint centre(CQL60DialogKeyMapSettings& dlg, int id)
 void KeymapPanelTest::SetUp()
 {
     KeymapTest::SetUp();
-    loadPages();
-    KeymapSetPagePictures(g_pages, &theApp.m_scrollBarSkin);
+    theApp.usePagePictures(0);
     winport::use_fake_clock(100000);
     theModel.m_deviceType = 0;
     theModel.m_currentKey = 3;
@@ -121,9 +104,4 @@ void KeymapPanelTest::Up(DWORD vk, DWORD ms, bool extended)
     drv::run_until_idle();
 }
 
-std::vector<std::u16string> KeymapPanelTest::Rows(const CKeyList& list)
-{
-    std::vector<std::u16string> rows;
-    for (const CString& s : list.m_items) rows.emplace_back(s.GetString());
-    return rows;
-}
+

@@ -31,5 +31,4 @@ protected:
     // A key through the hook, after ms milliseconds.
     static void Down(DWORD vk, DWORD ms = 0, bool extended = false);
     static void Up(DWORD vk, DWORD ms = 0, bool extended = false);
-    static std::vector<std::u16string> Rows(const CKeyList& list);
 };

@@ -9,11 +9,14 @@ CKeyboardModel theModel;
 
 namespace {
 
-void load_set(HMODULE module, int base, int hover, int third, SkinPictureSet& set)
+void load_set(HMODULE module, const SkinSetIds& ids, SkinPictureSet& set)
 {
-    set.m_base.Attach(::LoadBitmapW(module, MAKEINTRESOURCEW(base)));
-    set.m_hover.Attach(::LoadBitmapW(module, MAKEINTRESOURCEW(hover)));
-    set.m_selected.Attach(::LoadBitmapW(module, MAKEINTRESOURCEW(third)));
+    const std::pair<CBitmap*, int> pictures[] = {
+        {&set.m_base, ids.base}, {&set.m_hover, ids.hover}, {&set.m_selected, ids.selected}};
+    for (const auto& [bitmap, id] : pictures) {
+        bitmap->DeleteObject();
+        bitmap->Attach(::LoadBitmapW(module, MAKEINTRESOURCEW(id)));
+    }
 }
 
 }  // namespace
@@ -27,9 +30,26 @@ void CKeymapTestApp::prepare()
     SkinSetEditBrush(m_editBrush);
     m_resModule = ::LoadLibraryW(u"TarvikRES.dll");
     ASSERT_NE(m_resModule, nullptr);
-    load_set(m_resModule, 244, 245, 243, m_virtualSkin);
+    load_set(m_resModule, {244, 245, 243}, m_virtualSkin);
     m_scrollBarSkin.Attach(::LoadBitmapW(m_resModule, MAKEINTRESOURCEW(138)));
     KeymapSetVirtualPictures(&m_virtualSkin);
+}
+
+void CKeymapTestApp::usePagePictures(int deviceType)
+{
+    if (m_pagesType != deviceType) {
+        const SkinIds ids = skinIdsFor(deviceType);
+        for (int p = 0; p < kKeyMapPageCount; ++p) load_set(m_resModule, ids.keyMapPages[p], m_pages[p]);
+        m_pagesType = deviceType;
+    }
+    KeymapSetPagePictures(m_pages, &m_scrollBarSkin);
+}
+
+std::vector<std::u16string> Rows(const CKeyList& list)
+{
+    std::vector<std::u16string> rows;
+    for (const CString& s : list.m_items) rows.emplace_back(s.GetString(), s.GetLength());
+    return rows;
 }
 
 void KeymapTest::SetUp()

@@ -20,20 +20,6 @@ namespace drv = winport::driver;
 
 namespace {
 
-SkinPictureSet g_pages[7];
-
-void loadPages()
-{
-    const int ids[7][3] = {{107, 108, 109}, {110, 111, 112}, {113, 114, 115}, {116, 117, 118},
-                           {119, 120, 121}, {122, 123, 124}, {125, 126, 127}};
-    for (int p = 0; p < 7; ++p) {
-        g_pages[p].m_base.Attach(::LoadBitmapW(theApp.m_resModule, MAKEINTRESOURCEW(ids[p][0])));
-        g_pages[p].m_hover.Attach(::LoadBitmapW(theApp.m_resModule, MAKEINTRESOURCEW(ids[p][1])));
-        g_pages[p].m_selected.Attach(::LoadBitmapW(theApp.m_resModule, MAKEINTRESOURCEW(ids[p][2])));
-    }
-    KeymapSetPagePictures(g_pages, &theApp.m_scrollBarSkin);
-}
-
 void click(CQL60DialogKeyMapSettings& dlg, int id)
 {
     drv::advance_clock(1000);
@@ -63,17 +49,23 @@ CKeyList macroEntries()
     return names;
 }
 
-// The recorded macro, through the driver and the fake clock.
-bool recorded(const std::string& dir)
+// The model as both runs show it: device type 0 at the scale of a 1080-pixel screen, English, two macros.
+void prepareModel()
 {
-    drv::init();
     theApp.prepare();
     theModel.initTables();
     theModel.m_uiScale = SkinScaleFactor(1080);
     theModel.m_language = "en-US";
     theModel.m_deviceType = 0;
     theModel.m_predefinedMacro = macroEntries();
-    loadPages();
+    theApp.usePagePictures(0);
+}
+
+// The recorded macro, through the driver and the fake clock.
+bool recorded(const std::string& dir)
+{
+    drv::init();
+    prepareModel();
     drv::use_fake_clock(100000);
     CQL60DialogKeyMapSettings dlg;
     bool saved = false;
@@ -117,13 +109,7 @@ int main(int argc, char** argv)
     }
 
     // The popup menu on the real display, over a macro slot's steps.
-    theApp.prepare();
-    theModel.initTables();
-    theModel.m_uiScale = SkinScaleFactor(1080);
-    theModel.m_language = "en-US";
-    theModel.m_deviceType = 0;
-    theModel.m_predefinedMacro = macroEntries();
-    loadPages();
+    prepareModel();
     CKeyList steps;
     steps.m_sizeOfView = 9;
     for (const char16_t* r : {u"A Down", u"<120 ms>", u"A UP", u"<35 ms>", u"B Down", u"<70 ms>", u"B UP", u"<50 ms>"})
