@@ -141,6 +141,12 @@ Span span(qint64 d, qint64 s_len, qint64 d_len, int off, int size)
     return r;
 }
 
+// The footprints of consecutive destination columns, and their first/last for searching.
+struct KeyColumns {
+    std::vector<Span> spans;
+    std::vector<int> first, last;  // spans[].first / .last, made never to decrease
+};
+
 struct Scaled {
     Geometry geo;
     QImage source;  // the source pixels the result was made from
@@ -148,8 +154,8 @@ struct Scaled {
     // Keyed stretches: key-coloured runs of each source row as [first, last] pairs, and the footprints of
     // the destination rows and columns (index = destination pixel in `result`; invalid outside the dest).
     std::vector<std::vector<int>> key_runs;
-    std::vector<Span> rows, cols;
-    std::vector<int> col_first, col_last;  // cols[].first / .last, for searching (both never decrease)
+    std::vector<Span> rows;
+    KeyColumns cols;
 
     qint64 bytes() const { return source.sizeInBytes() + result.sizeInBytes(); }
 };
@@ -164,82 +170,116 @@ std::vector<Span> spans(int count, int dest_start, int dest_len, int source_len,
     return out;
 }
 
+// Destination columns x0 .. x0 + n - 1 (relative to the drawn rectangle).
+KeyColumns key_columns(const Geometry& g, int x0, int n)
+{
+    KeyColumns c;
+    c.spans = spans(n, g.dest.left() - x0, g.dest.width(), g.source.width(), g.offset.x(), g.picture.width());
+    c.first.resize(c.spans.size());
+    c.last.resize(c.spans.size());
+    // Columns left of the destination match no source column, those right of it only columns past the
+    // picture: both lists then never decrease, and for the destination's columns they are exact.
+    for (size_t i = 0; i < c.spans.size(); ++i) {
+        const qint64 d = qint64(x0) + qint64(i) - g.dest.left();
+        int first = 0, last = -1;
+        if (d >= g.dest.width()) {
+            first = last = g.picture.width();
+        } else if (d >= 0) {
+            first = c.spans[i].first;
+            last = c.spans[i].last;
+        }
+        c.first[i] = i ? std::max(first, c.first[i - 1]) : first;
+        c.last[i] = i ? std::max(last, c.last[i - 1]) : last;
+    }
+    return c;
+}
+
 void prepare_key_tables(Scaled& s)
 {
     const Geometry& g = s.geo;
     s.key_runs.assign(size_t(g.picture.height()), {});
     s.rows = spans(g.drawn.height(), g.dest.top(), g.dest.height(), g.source.height(), g.offset.y(),
                    g.picture.height());
-    s.cols = spans(g.drawn.width(), g.dest.left(), g.dest.width(), g.source.width(), g.offset.x(),
-                   g.picture.width());
-    // Columns left of the destination match no source column, those right of it only columns past the
-    // picture: both lists then never decrease, and for the destination's columns they are exact.
-    s.col_first.resize(s.cols.size());
-    s.col_last.resize(s.cols.size());
-    for (size_t x = 0; x < s.cols.size(); ++x) {
-        const qint64 d = qint64(x) - g.dest.left();
-        int first = 0, last = -1;
-        if (d >= g.dest.width()) {
-            first = last = g.picture.width();
-        } else if (d >= 0) {
-            first = s.cols[x].first;
-            last = s.cols[x].last;
+    s.cols = key_columns(g, 0, g.drawn.width());
+}
+
+// Key-coloured runs of `line` within columns [c0, c1], as [first, last] pairs into `runs`.
+void key_runs_in(const QRgb* line, int c0, int c1, QRgb key, std::vector<int>& runs)
+{
+    runs.clear();
+    key &= 0xFFFFFF;
+    const auto is_key = [key](QRgb p) { return ((p ^ key) & 0xFFFFFF) == 0; };
+    int x = c0;
+    while (x <= c1) {
+#ifdef __SSE2__
+        // Four pixels at a time while none is the key.
+        const __m128i mask = _mm_set1_epi32(0xFFFFFF), wanted = _mm_set1_epi32(int(key));
+        while (x + 3 <= c1) {
+            const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)), mask);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, wanted)) != 0) break;
+            x += 4;
         }
-        s.col_first[x] = x ? std::max(first, s.col_first[x - 1]) : first;
-        s.col_last[x] = x ? std::max(last, s.col_last[x - 1]) : last;
+#endif
+        while (x <= c1 && !is_key(line[x])) ++x;
+        if (x > c1) break;
+        const int start = x;
+        while (x <= c1 && is_key(line[x])) ++x;
+        runs.push_back(start);
+        runs.push_back(x - 1);
     }
 }
 
 void find_key_runs(Scaled& s, int y)
 {
-    std::vector<int>& runs = s.key_runs[size_t(y)];
-    runs.clear();
-    const QRgb key = s.geo.key & 0xFFFFFF;
-    const QRgb* const line = reinterpret_cast<const QRgb*>(s.source.constScanLine(y));
-    const QRgb* const end = line + s.source.width();
-    const QRgb* p = line;
-    while (p != end) {
-        while (p != end && ((*p ^ key) & 0xFFFFFF) != 0) ++p;
-        if (p == end) break;
-        const QRgb* run = p;
-        while (p != end && ((*p ^ key) & 0xFFFFFF) == 0) ++p;
-        runs.push_back(int(run - line));
-        runs.push_back(int(p - line) - 1);
+    key_runs_in(reinterpret_cast<const QRgb*>(s.source.constScanLine(y)), 0, s.source.width() - 1, s.geo.key,
+                s.key_runs[size_t(y)]);
+}
+
+// Every pixel of a destination row (n columns of `c` from `from` on, into `out`) whose source footprint
+// holds a key-coloured pixel takes its nearest source pixel instead, so keyed areas are exactly the
+// nearest-scaled ones and no blend of key and picture (a key-tinted fringe on screen) appears. `sy` is the
+// row's footprint, runs_of(r) the key runs of source row r, line(r) its pixels; `ranges` is scratch space.
+template <typename RunsOf, typename Line>
+void keep_key_nearest(const Span& sy, RunsOf&& runs_of, Line&& line, const KeyColumns& c, int from, int n, QRgb* out,
+                      std::vector<std::pair<int, int>>& ranges)
+{
+    if (!sy.valid()) return;
+    ranges.clear();
+    const int* const first = c.first.data() + from;
+    const int* const last = c.last.data() + from;
+    for (int r = sy.first; r <= sy.last; ++r) {
+        const std::vector<int>& runs = runs_of(r);
+        for (size_t i = 0; i < runs.size(); i += 2) {
+            // Destination columns whose footprint [first, last] meets the run [a, b].
+            const int lo = int(std::lower_bound(last, last + n, runs[i]) - last);
+            const int hi = int(std::upper_bound(first, first + n, runs[i + 1]) - first) - 1;
+            if (lo <= hi) ranges.emplace_back(lo, hi);
+        }
+    }
+    if (ranges.empty()) return;
+    std::sort(ranges.begin(), ranges.end());
+    const QRgb* in = line(sy.nearest);
+    int done = -1;  // columns up to here are already set
+    for (const auto& [lo, hi] : ranges) {
+        for (int x = std::max(lo, done + 1); x <= hi; ++x) {
+            const Span& sx = c.spans[size_t(from + x)];
+            if (sx.valid()) out[x] = in[sx.nearest];
+        }
+        done = std::max(done, hi);
     }
 }
 
-// Every destination pixel of rows [y0, y1] whose source footprint holds a key-coloured pixel takes its
-// nearest source pixel instead, so keyed areas are exactly the nearest-scaled ones and no blend of key and
-// picture (a key-tinted fringe on screen) appears.
+// keep_key_nearest for rows [y0, y1] of the result.
 void keep_key_exact(Scaled& s, int y0, int y1, uchar* result_bits)
 {
     std::vector<std::pair<int, int>> ranges;
+    const auto runs_of = [&s](int r) -> const std::vector<int>& { return s.key_runs[size_t(r)]; };
+    const auto line = [&s](int r) { return reinterpret_cast<const QRgb*>(s.source.constScanLine(r)); };
+    const int n = int(s.cols.spans.size());
+    const qsizetype stride = s.result.bytesPerLine();
     for (int y = y0; y <= y1; ++y) {
-        const Span& sy = s.rows[size_t(y)];
-        if (!sy.valid()) continue;
-        ranges.clear();
-        for (int r = sy.first; r <= sy.last; ++r) {
-            const std::vector<int>& runs = s.key_runs[size_t(r)];
-            for (size_t i = 0; i < runs.size(); i += 2) {
-                // Destination columns whose footprint [first, last] meets the run [a, b].
-                int lo = int(std::lower_bound(s.col_last.begin(), s.col_last.end(), runs[i]) - s.col_last.begin());
-                int hi = int(std::upper_bound(s.col_first.begin(), s.col_first.end(), runs[i + 1]) -
-                             s.col_first.begin()) - 1;
-                if (lo <= hi) ranges.emplace_back(lo, hi);
-            }
-        }
-        if (ranges.empty()) continue;
-        std::sort(ranges.begin(), ranges.end());
-        const QRgb* in = reinterpret_cast<const QRgb*>(s.source.constScanLine(sy.nearest));
-        QRgb* out = reinterpret_cast<QRgb*>(result_bits + qsizetype(y) * s.result.bytesPerLine());
-        int done = -1;  // columns up to here are already set
-        for (const auto& [lo, hi] : ranges) {
-            for (int x = std::max(lo, done + 1); x <= hi; ++x) {
-                const Span& sx = s.cols[size_t(x)];
-                if (sx.valid()) out[x] = in[sx.nearest];
-            }
-            done = std::max(done, hi);
-        }
+        QRgb* out = reinterpret_cast<QRgb*>(result_bits + qsizetype(y) * stride);
+        keep_key_nearest(s.rows[size_t(y)], runs_of, line, s.cols, 0, n, out, ranges);
     }
 }
 
@@ -470,9 +510,7 @@ struct Columns {
     int c0 = 0, c1 = -1;        // source columns the blends reach (before clamping to the picture)
     std::vector<int> index;     // per column: its left source column less c0
     std::vector<quint16> weight;  // per column: 256 - d four times, then d four times
-    // Keyed stretches: the footprints of the columns (see keep_key_exact) and their first/last for searching.
-    std::vector<Span> spans;
-    std::vector<int> first, last;
+    KeyColumns keys;            // keyed stretches: the columns' footprints (see keep_key_nearest)
 };
 
 Columns columns_for(const Geometry& g, const Upscale& u, int x0, int x1)
@@ -494,18 +532,7 @@ Columns columns_for(const Geometry& g, const Upscale& u, int x0, int x1)
         std::fill_n(&c.weight[size_t(i) * 8 + 4], 4, quint16(d));
     }
     for (int& col : c.index) col -= c.c0;
-    if (g.keyed) {
-        c.spans = spans(n, g.dest.left() - x0, g.dest.width(), g.source.width(), g.offset.x(), g.picture.width());
-        c.first.resize(size_t(n));
-        c.last.resize(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            // Columns left of the destination match no source column, those right of it only columns past
-            // the picture: both lists then never decrease.
-            const qint64 d = qint64(x0 + i) - g.dest.left();
-            c.first[size_t(i)] = d >= g.dest.width() ? g.picture.width() : d >= 0 ? c.spans[size_t(i)].first : 0;
-            c.last[size_t(i)] = d >= g.dest.width() ? g.picture.width() : d >= 0 ? c.spans[size_t(i)].last : -1;
-        }
-    }
+    if (g.keyed) c.keys = key_columns(g, x0, n);
     return c;
 }
 
@@ -626,38 +653,14 @@ public:
     {
         Slot& s = ring_[size_t(y) % ring_.size()];
         if (s.y != y) {
-            find(y, s.runs);
+            const QRgb* line = reinterpret_cast<const QRgb*>(image_.constScanLine(from_.top() + y)) + from_.left();
+            key_runs_in(line, c0_, c1_, key_, s.runs);
             s.y = y;
         }
         return s.runs;
     }
 
 private:
-    void find(int y, std::vector<int>& runs) const
-    {
-        runs.clear();
-        if (c0_ > c1_) return;
-        const QRgb* const line = reinterpret_cast<const QRgb*>(image_.constScanLine(from_.top() + y)) + from_.left();
-        const auto is_key = [this](QRgb p) { return ((p ^ key_) & 0xFFFFFF) == 0; };
-        int x = c0_;
-        while (x <= c1_) {
-#ifdef __SSE2__
-            // Four pixels at a time while none is the key.
-            const __m128i mask = _mm_set1_epi32(0xFFFFFF), key = _mm_set1_epi32(int(key_));
-            while (x + 3 <= c1_) {
-                const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)), mask);
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, key)) != 0) break;
-                x += 4;
-            }
-#endif
-            while (x <= c1_ && !is_key(line[x])) ++x;
-            if (x > c1_) break;
-            const int start = x;
-            while (x <= c1_ && is_key(line[x])) ++x;
-            runs.push_back(start);
-            runs.push_back(x - 1);
-        }
-    }
     const QImage& image_;
     const QRect from_;
     const QRgb key_;
@@ -690,7 +693,8 @@ void draw_enlarged(const Target& dt, const QImage& image, const QRect& from, con
         std::vector<QRgb> out(static_cast<size_t>(n));
         std::optional<KeyRuns> keys;
         if (g.keyed)
-            keys.emplace(image, from, g.key, cols.first[size_t(from_col)], cols.last[size_t(from_col + n - 1)]);
+            keys.emplace(image, from, g.key, cols.keys.first[size_t(from_col)],
+                         cols.keys.last[size_t(from_col + n - 1)]);
         std::vector<std::pair<int, int>> ranges;
         return [&, from_col, n, c0, c1, v = std::move(v), out = std::move(out), keys = std::move(keys),
                 ranges = std::move(ranges)](int y) mutable {
@@ -702,34 +706,11 @@ void draw_enlarged(const Target& dt, const QImage& image, const QRect& from, con
             blend_rows(line(y1), line(y2), w, (fy & 0xFFFF) >> 8, c0, c1, v.data() + 4 * (c0 - cols.c0));
             blend_columns_used.load(std::memory_order_relaxed)(v.data(), cols, from_col, n, out.data());
             if (keys) {
-                // Every pixel whose source footprint holds a key-coloured pixel takes its nearest source
-                // pixel instead (see keep_key_exact).
                 const qint64 d = qint64(ry) - g.dest.top();
-                if (d < 0 || d >= g.dest.height()) return static_cast<const QRgb*>(out.data());
-                const Span sy = span(d, g.source.height(), g.dest.height(), g.offset.y(), h);
-                if (!sy.valid()) return static_cast<const QRgb*>(out.data());
-                ranges.clear();
-                const auto first = cols.first.begin() + from_col, last = cols.last.begin() + from_col;
-                for (int sr = sy.first; sr <= sy.last; ++sr) {
-                    const std::vector<int>& runs = keys->row(sr);
-                    for (size_t i = 0; i < runs.size(); i += 2) {
-                        const int lo = int(std::lower_bound(last, last + n, runs[i]) - last);
-                        const int hi = int(std::upper_bound(first, first + n, runs[i + 1]) - first) - 1;
-                        if (lo <= hi) ranges.emplace_back(lo, hi);
-                    }
-                }
-                if (!ranges.empty()) {
-                    std::sort(ranges.begin(), ranges.end());
-                    const QRgb* in = line(sy.nearest);
-                    int done = -1;
-                    for (const auto& [lo, hi] : ranges) {
-                        for (int x = std::max(lo, done + 1); x <= hi; ++x) {
-                            const Span& sx = cols.spans[size_t(from_col + x)];
-                            if (sx.valid()) out[size_t(x)] = in[sx.nearest];
-                        }
-                        done = std::max(done, hi);
-                    }
-                }
+                if (d >= 0 && d < g.dest.height())
+                    keep_key_nearest(span(d, g.source.height(), g.dest.height(), g.offset.y(), h),
+                                     [&keys](int r) -> const std::vector<int>& { return keys->row(r); }, line,
+                                     cols.keys, from_col, n, out.data(), ranges);
             }
             return static_cast<const QRgb*>(out.data());
         };
