@@ -309,9 +309,7 @@ void rescale_rows(Scaled& s, int r0, int r1)
         if (g.keyed) keep_key_exact(s, b0, b1, bits);
     };
     const int rows = y1 - y0 + 1;
-    const int bands = rows < kRowsPerThread ? 1 : std::min({kMaxThreads, rows / (kRowsPerThread / 2),
-                                                            std::max(1, QThread::idealThreadCount())});
-    for_bands(y0, rows, bands, [&band](int, int b0, int b1) { band(b0, b1); });
+    for_bands(y0, rows, bands_for(rows, 1, kRowsPerThread / 2), [&band](int, int b0, int b1) { band(b0, b1); });
 }
 
 void rescale_all(Scaled& s)
