@@ -691,6 +691,12 @@ struct Xcb {
     xcb_void_cookie_t (*ungrab)(xcb_connection_t*, xcb_timestamp_t) = nullptr;
     int (*flush)(xcb_connection_t*) = nullptr;
     void (*discard)(xcb_connection_t*, unsigned int) = nullptr;
+    // Asking where the pointer is and which buttons are down (not needed for the grab).
+    xcb_query_pointer_cookie_t (*query_pointer)(xcb_connection_t*, xcb_window_t) = nullptr;
+    xcb_query_pointer_reply_t* (*query_pointer_reply)(xcb_connection_t*, xcb_query_pointer_cookie_t,
+                                                      xcb_generic_error_t**) = nullptr;
+    const xcb_setup_t* (*get_setup)(xcb_connection_t*) = nullptr;
+    xcb_screen_iterator_t (*roots)(const xcb_setup_t*) = nullptr;
     xcb_connection_t* conn = nullptr;
     bool grabbed = false;
 } g_xcb;
@@ -709,6 +715,11 @@ xcb_connection_t* xcb_conn()
     g_xcb.ungrab = reinterpret_cast<decltype(g_xcb.ungrab)>(dlsym(lib, "xcb_ungrab_keyboard"));
     g_xcb.flush = reinterpret_cast<decltype(g_xcb.flush)>(dlsym(lib, "xcb_flush"));
     g_xcb.discard = reinterpret_cast<decltype(g_xcb.discard)>(dlsym(lib, "xcb_discard_reply"));
+    g_xcb.query_pointer = reinterpret_cast<decltype(g_xcb.query_pointer)>(dlsym(lib, "xcb_query_pointer"));
+    g_xcb.query_pointer_reply =
+        reinterpret_cast<decltype(g_xcb.query_pointer_reply)>(dlsym(lib, "xcb_query_pointer_reply"));
+    g_xcb.get_setup = reinterpret_cast<decltype(g_xcb.get_setup)>(dlsym(lib, "xcb_get_setup"));
+    g_xcb.roots = reinterpret_cast<decltype(g_xcb.roots)>(dlsym(lib, "xcb_setup_roots_iterator"));
     if (g_xcb.grab && g_xcb.ungrab && g_xcb.flush && g_xcb.discard) g_xcb.conn = x11->connection();
     return g_xcb.conn;
 }
@@ -717,20 +728,10 @@ xcb_connection_t* xcb_conn()
 bool left_button_down_on_server()
 {
     xcb_connection_t* c = xcb_conn();
-    void* lib = c ? dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD) : nullptr;
-    if (!lib) return true;
-    auto query = reinterpret_cast<xcb_query_pointer_cookie_t (*)(xcb_connection_t*, xcb_window_t)>(
-        dlsym(lib, "xcb_query_pointer"));
-    auto reply = reinterpret_cast<xcb_query_pointer_reply_t* (*)(xcb_connection_t*, xcb_query_pointer_cookie_t,
-                                                                 xcb_generic_error_t**)>(
-        dlsym(lib, "xcb_query_pointer_reply"));
-    auto setup = reinterpret_cast<const xcb_setup_t* (*)(xcb_connection_t*)>(dlsym(lib, "xcb_get_setup"));
-    auto roots = reinterpret_cast<xcb_screen_iterator_t (*)(const xcb_setup_t*)>(dlsym(lib, "xcb_setup_roots_iterator"));
-    dlclose(lib);
-    if (!query || !reply || !setup || !roots) return true;
-    xcb_screen_iterator_t screen = roots(setup(c));
+    if (!c || !g_xcb.query_pointer || !g_xcb.query_pointer_reply || !g_xcb.get_setup || !g_xcb.roots) return true;
+    xcb_screen_iterator_t screen = g_xcb.roots(g_xcb.get_setup(c));
     if (!screen.data) return true;
-    xcb_query_pointer_reply_t* r = reply(c, query(c, screen.data->root), nullptr);
+    xcb_query_pointer_reply_t* r = g_xcb.query_pointer_reply(c, g_xcb.query_pointer(c, screen.data->root), nullptr);
     if (!r) return true;
     const bool down = r->mask & XCB_BUTTON_MASK_1;
     std::free(r);
