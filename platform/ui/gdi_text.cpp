@@ -26,6 +26,10 @@ namespace {
 
 enum TextKind { kLatin = 0, kHangul = 1, kCjk = 2 };
 
+// The program's faces for Hangul and for other CJK text.
+constexpr char16_t kHangulFace[] = u"NanumBarunGothic";
+constexpr char16_t kCjkFace[] = u"WenQuanYi Micro Hei";
+
 bool is_hangul(char32_t c)
 {
     return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
@@ -51,8 +55,8 @@ QString face_of(const LOGFONTW& lf)
 
 QString family_for(const LOGFONTW& lf, TextKind kind)
 {
-    if (kind == kHangul) return QStringLiteral("NanumBarunGothic");
-    if (kind == kCjk) return QStringLiteral("WenQuanYi Micro Hei");
+    if (kind == kHangul) return QString::fromUtf16(kHangulFace);
+    if (kind == kCjk) return QString::fromUtf16(kCjkFace);
     QString face = face_of(lf);
     if (!face.isEmpty() && QFontDatabase::hasFamily(face)) return face;
     if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
@@ -398,7 +402,7 @@ QFont resolve_font(Font& font, const QString& text) { return resolve_font_of_kin
 
 QStringList fallback_faces(const QString& text)
 {
-    const QString hangul = QStringLiteral("NanumBarunGothic"), cjk = QStringLiteral("WenQuanYi Micro Hei");
+    const QString hangul = QString::fromUtf16(kHangulFace), cjk = QString::fromUtf16(kCjkFace);
     return kind_of(text) == kCjk ? QStringList{cjk, hangul} : QStringList{hangul, cjk};
 }
 
