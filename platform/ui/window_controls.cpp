@@ -128,7 +128,7 @@ void refresh_colors(HWND hwnd, EditData& e)
     if (fg == e.fg && bg == e.bg) return;
     e.fg = fg;
     e.bg = bg;
-    QWidget* w = e.line ? static_cast<QWidget*>(e.line) : static_cast<QWidget*>(e.text);
+    QWidget* w = edit_widget(e);
     QPalette p = w->palette();
     for (auto role : {QPalette::Text, QPalette::WindowText}) p.setColor(role, QColor(gdi::to_qrgb(fg)));
     for (auto role : {QPalette::Base, QPalette::Window}) p.setColor(role, QColor(gdi::to_qrgb(bg)));
@@ -270,12 +270,10 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case EM_LINESCROLL:
         if (e->text) e->text->verticalScrollBar()->setValue(e->text->verticalScrollBar()->value() + static_cast<int>(lp));
         return TRUE;
-    case WM_SETFOCUS: {
-        QWidget* w = e->line ? static_cast<QWidget*>(e->line) : static_cast<QWidget*>(e->text);
-        w->setFocus(Qt::OtherFocusReason);
+    case WM_SETFOCUS:
+        edit_widget(*e)->setFocus(Qt::OtherFocusReason);
         notify_parent(hwnd, EN_SETFOCUS);
         return 0;
-    }
     case WM_KILLFOCUS:
         notify_parent(hwnd, EN_KILLFOCUS);
         return 0;
