@@ -32,12 +32,16 @@ void make_opaque(QImage& image)
     for (qsizetype i = 0; i < n; ++i) p[i] |= 0xFF000000u;
 }
 
-// Decodes a checked RAW or DEFLATE blob; false for a broken stream.
+// Decodes a checked blob into `image` (of the entry's size); false for a broken stream. RGB32 rows of whole
+// 32-bit pixels carry no padding, so the decoded bytes go straight in.
 bool decode(const winport_res_blob& blob, QImage& image)
 {
     const size_t need = size_t(image.width()) * image.height() * 4;
     if (blob.encoding == WINPORT_RES_RAW) {
         std::memcpy(image.bits(), blob.data, need);
+    } else if (blob.encoding == WINPORT_RES_ZLIB) {
+        uLongf got = need;
+        if (uncompress(image.bits(), &got, blob.data, uLong(blob.size)) != Z_OK || got != need) return false;
     } else {
         thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> d(
             libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
@@ -138,7 +142,7 @@ HBITMAP load_bitmap_from(const winport_resource_directory* dir, UINT id)
         return nullptr;
     }
     const winport_res_blob& blob = dir->blobs[entry->blob];
-    const uLongf need = uLongf(pixels * 4);
+    const uint64_t need = pixels * 4;
     if ((!blob.data && blob.size) || (blob.encoding == WINPORT_RES_RAW && blob.size != need) ||
         (blob.encoding != WINPORT_RES_RAW && blob.encoding != WINPORT_RES_ZLIB &&
          blob.encoding != WINPORT_RES_DEFLATE)) {
@@ -160,16 +164,7 @@ HBITMAP load_bitmap_from(const winport_resource_directory* dir, UINT id)
         fail(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    // RGB32 rows of whole 32-bit pixels carry no padding, so the decoded bytes go straight in.
-    bool ok = false;
-    if (blob.encoding == WINPORT_RES_ZLIB) {
-        uLongf got = need;
-        ok = uncompress(image.bits(), &got, blob.data, uLong(blob.size)) == Z_OK && got == need;
-        if (ok) make_opaque(image);
-    } else {
-        ok = decode(blob, image);
-    }
-    if (!ok) {
+    if (!decode(blob, image)) {
         fail(ERROR_INVALID_DATA);
         return nullptr;
     }

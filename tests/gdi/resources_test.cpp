@@ -109,11 +109,15 @@ TEST(ResourceDirectory, DamagedTablesFailCleanly)
 {
     static const unsigned char kFourPixels[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0};
     static const unsigned char kNotZlib[8] = {0x78, 0x9c, 1, 2, 3, 4, 5, 6};
+    static const unsigned char kFourPixelsZlib[24] = {0x78, 0x9c, 0x63, 0x64, 0x62, 0x66, 0x60, 0x61,
+                                                      0x65, 0x63, 0x60, 0xe7, 0xe0, 0x64, 0xe0, 0xe2,
+                                                      0xe6, 0x61, 0x00, 0x00, 0x02, 0x12, 0x00, 0x4f};
     const winport_res_blob blobs[] = {
         {WINPORT_RES_RAW, 16, kFourPixels},
         {WINPORT_RES_ZLIB, 8, kNotZlib},
         {7, 16, kFourPixels},  // unknown encoding
         {WINPORT_RES_DEFLATE, 8, kNotZlib},
+        {WINPORT_RES_ZLIB, 24, kFourPixelsZlib},
     };
     const winport_res_bitmap bitmaps[] = {
         {1, 2, 2, 0},          // good
@@ -123,8 +127,9 @@ TEST(ResourceDirectory, DamagedTablesFailCleanly)
         {5, 2, 2, 2},          // unknown encoding
         {6, 0x10000, 0x10000, 0},  // absurd size
         {7, 2, 2, 3},          // broken DEFLATE stream (not in a module, so decoded at once)
+        {8, 2, 2, 4},          // good, as a zlib stream
     };
-    const winport_resource_directory good = {WINPORT_RES_MAGIC, WINPORT_RES_VERSION, 7, bitmaps, 4, blobs};
+    const winport_resource_directory good = {WINPORT_RES_MAGIC, WINPORT_RES_VERSION, 8, bitmaps, 5, blobs};
     struct Case {
         const char* name;
         const winport_resource_directory* dir;
@@ -137,6 +142,7 @@ TEST(ResourceDirectory, DamagedTablesFailCleanly)
     newer.version = 2;
     const Case cases[] = {
         {"good", &good, 1, 0},
+        {"good zlib", &good, 8, 0},
         {"short blob", &good, 2, ERROR_INVALID_DATA},
         {"broken zlib", &good, 3, ERROR_INVALID_DATA},
         {"blob index out of range", &good, 4, ERROR_INVALID_DATA},
@@ -161,6 +167,8 @@ TEST(ResourceDirectory, DamagedTablesFailCleanly)
             HDC dc = CreateCompatibleDC(nullptr);
             HGDIOBJ old = SelectObject(dc, bmp);
             EXPECT_EQ(GetPixel(dc, 1, 0), RGB(6, 5, 4));
+            // RGB32 wants the unused byte opaque (pixel() would hide it).
+            EXPECT_EQ(qAlpha(reinterpret_cast<const QRgb*>(winport::gdi::bitmap_image(bmp)->constBits())[1]), 255);
             SelectObject(dc, old);
             DeleteDC(dc);
             DeleteObject(bmp);
