@@ -66,9 +66,14 @@ struct Bitmap : GdiObject {
     };
     std::unique_ptr<Pending> pending;
     QSize pending_size;
-    std::mutex pending_lock;
+    mutable std::mutex pending_lock;
     QImage& pixels();
-    QSize size() const { return pending ? pending_size : image.size(); }
+    // Under the lock: another thread's pixels() may be decoding the picture meanwhile.
+    QSize size() const
+    {
+        std::lock_guard<std::mutex> hold(pending_lock);
+        return pending ? pending_size : image.size();
+    }
     // A bitmap is selected into one memory DC at a time (the stock 1x1 bitmap into any number).
     std::atomic<const void*> owner{nullptr};
 };
