@@ -156,8 +156,8 @@ CRect SkinPictureRect(const CRect& r, float scale)
     return CRect(x, y, x + w, y + h);
 }
 
-void SkinPaint(CDC& dc, CSkinCell* cells, int count, const SkinPictureSet& pictures, float scale, CPoint mousePoint,
-               const std::string& language, const SkinPaintOptions& options)
+void SkinPaint(CDC& dc, const CSkinCell* cells, int count, const SkinPictureSet& pictures, float scale,
+               CPoint mousePoint, const std::string& language, const SkinPaintOptions& options)
 {
     BITMAP bm{};
     if (!pictures.m_base.m_hObject || !pictures.m_base.GetBitmap(&bm)) return;
@@ -183,14 +183,15 @@ void SkinPaint(CDC& dc, CSkinCell* cells, int count, const SkinPictureSet& pictu
     memory.BitBlt(left, top, right - left, bottom - top, &picture, left, top, SRCCOPY);
 
     for (int i = 0; i < count; ++i) {
-        CSkinCell& c = cells[i];
+        const CSkinCell& c = cells[i];
         if (!c.inUse()) continue;
         const CRect a = SkinPictureRect(c.m_rect, scale);
         if (a.bottom <= top || a.top >= bottom || a.right <= left || a.left >= right) continue;
         bool looks = options.showsLooks ? options.showsLooks(c) : !c.m_isLabel;
         const CBitmap* from = nullptr;
+        // Under the mouse a selected cell keeps its selected look.
         if (looks && c.m_selected)
-            from = &pictures.m_selected;  // a selected cell never shows the hover look
+            from = options.selectedFromHover ? &pictures.m_hover : &pictures.m_selected;
         else if (looks && c.m_rect.PtInRect(mousePoint))
             from = &pictures.m_hover;
         if (from && from->m_hObject) {

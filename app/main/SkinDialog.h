@@ -64,10 +64,12 @@ struct SkinPaintOptions {
     std::function<bool(const CSkinCell& cell)> drawsCaption;
     // Whether a cell shows its selected / hover look; default: not a label.
     std::function<bool(const CSkinCell& cell)> showsLooks;
+    // Selected cells take their look from the hover picture instead of the selected one.
+    bool selectedFromHover = false;
 };
 // One paint: compose at picture size, stretch once (HALFTONE) to the scaled size, captions on top.
-void SkinPaint(CDC& dc, CSkinCell* cells, int count, const SkinPictureSet& pictures, float scale, CPoint mousePoint,
-               const std::string& language, const SkinPaintOptions& options = SkinPaintOptions());
+void SkinPaint(CDC& dc, const CSkinCell* cells, int count, const SkinPictureSet& pictures, float scale,
+               CPoint mousePoint, const std::string& language, const SkinPaintOptions& options = SkinPaintOptions());
 
 // A skinned dialog: a layered, colour-keyed window the size of its picture times the scale factor.
 class CSkinDialog : public CDialogEx {
