@@ -1,6 +1,7 @@
 #include "SkinDialog.h"
 
 #include "CKeyboardModel.h"
+#include "MainLayout.h"
 
 #include <algorithm>
 
@@ -84,6 +85,25 @@ int SkinCaptionFontSize(CDC& dc, const CString& text, const CRect& cell, UINT fo
 
 void SkinSetEditBrush(HBRUSH brush) { g_editBrush = brush; }
 HBRUSH SkinEditBrush() { return g_editBrush; }
+
+void SkinCellsFromLayout(const MainCell* from, CSkinCell* to, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const MainCell& f = from[i];
+        CSkinCell& c = to[i];
+        c.m_id = f.id;
+        c.m_rect = CRect(f.rect.left, f.rect.top, f.rect.right, f.rect.bottom);
+        c.m_keyId = f.keyId;
+        c.m_isLabel = f.isLabel;
+        if (f.captionKorea) c.m_caption["KOREA"] = CString(f.captionKorea);
+        if (f.captionChinese) c.m_caption["zh-CN"] = CString(f.captionChinese);
+        if (f.captionEnglish) c.m_caption["en-US"] = CString(f.captionEnglish);
+        c.m_textFormat = f.textFormat;
+        c.m_textColor = f.textColor;
+        c.m_selectedTextColor = f.selectedTextColor;
+        c.m_fontSize = f.fontSize;
+    }
+}
 
 float SkinScaleFactor(int screenHeight)
 {

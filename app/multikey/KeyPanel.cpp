@@ -58,22 +58,6 @@ void StoreKeyColor(COLORREF color, int32_t rgb[3])
     rgb[2] = GetBValue(color);
 }
 
-void CopyPanelCells(const MainCell* from, CSkinCell* to, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const MainCell& f = from[i];
-        CSkinCell& c = to[i];
-        c.m_id = f.id;
-        c.m_rect = CRect(f.rect.left, f.rect.top, f.rect.right, f.rect.bottom);
-        c.m_keyId = f.keyId;
-        c.m_isLabel = f.isLabel;
-        if (f.captionKorea) c.m_caption["KOREA"] = CString(f.captionKorea);
-        if (f.captionChinese) c.m_caption["zh-CN"] = CString(f.captionChinese);
-        if (f.captionEnglish) c.m_caption["en-US"] = CString(f.captionEnglish);
-        c.m_fontSize = f.fontSize;
-    }
-}
-
 void PaintKeyPanel(CDC& dc, const CSkinCell* cells, int count, const SkinPictureSet& pictures, float scale,
                    CPoint mousePoint, const std::string& language, const KeyColorTable& colors)
 {
