@@ -106,10 +106,8 @@ bool CQL60Dlg::OpenKeyboard()
     if (!read) {
         // Found, but refused to this user (what to do about it, in the current language), or held by another
         // program.
-        const std::string& language = theModel.m_language;
-        LPCWSTR noPermission = language == "zh-CN"   ? kTextNoPermissionZh
-                               : language == "en-US" ? kTextNoPermissionEn
-                                                     : kTextNoPermissionKo;
+        LPCWSTR noPermission =
+            DevopsText(theModel.m_language, kTextNoPermissionKo, kTextNoPermissionZh, kTextNoPermissionEn);
         AfxMessageBox(error == ERROR_ACCESS_DENIED ? noPermission : kTextOccupied, MB_OK);
         OnOK();
         return false;
