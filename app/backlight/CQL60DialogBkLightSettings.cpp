@@ -58,7 +58,7 @@ const SkinPictureSet& CQL60DialogBkLightSettings::pictures() const { return Back
 void CQL60DialogBkLightSettings::BuildCells()
 {
     BacklightCells layout;
-    if (buildBacklightPanel(theModel.m_deviceType, layout)) CopyPanelCells(layout.data(), m_cells, kBacklightCellCount);
+    if (buildBacklightPanel(theModel.m_deviceType, layout)) SkinCellsFromLayout(layout.data(), m_cells, kBacklightCellCount);
 }
 
 void CQL60DialogBkLightSettings::OnSkinInit()

@@ -44,21 +44,6 @@ const AFX_DLGTEMPLATE kMainTemplate = {WS_POPUP | WS_VISIBLE, 0, 0, 0, 400, 300,
 
 int32_t truncate(long double v) { return static_cast<int32_t>(v); }
 
-void copyCell(const MainCell& from, CSkinCell& to)
-{
-    to.m_id = from.id;
-    to.m_rect = CRect(from.rect.left, from.rect.top, from.rect.right, from.rect.bottom);
-    to.m_keyId = from.keyId;
-    to.m_isLabel = from.isLabel;
-    if (from.captionKorea) to.m_caption["KOREA"] = CString(from.captionKorea);
-    if (from.captionChinese) to.m_caption["zh-CN"] = CString(from.captionChinese);
-    if (from.captionEnglish) to.m_caption["en-US"] = CString(from.captionEnglish);
-    to.m_textFormat = from.textFormat;
-    to.m_textColor = from.textColor;
-    to.m_selectedTextColor = from.selectedTextColor;
-    to.m_fontSize = from.fontSize;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CQL60Dlg, CSkinDialog)
@@ -121,10 +106,8 @@ bool CQL60Dlg::OpenKeyboard()
     if (!read) {
         // Found, but refused to this user (what to do about it, in the current language), or held by another
         // program.
-        const std::string& language = theModel.m_language;
-        LPCWSTR noPermission = language == "zh-CN"   ? kTextNoPermissionZh
-                               : language == "en-US" ? kTextNoPermissionEn
-                                                     : kTextNoPermissionKo;
+        LPCWSTR noPermission =
+            DevopsText(theModel.m_language, kTextNoPermissionKo, kTextNoPermissionZh, kTextNoPermissionEn);
         AfxMessageBox(error == ERROR_ACCESS_DENIED ? noPermission : kTextOccupied, MB_OK);
         OnOK();
         return false;
@@ -188,7 +171,7 @@ void CQL60Dlg::BuildCells()
 {
     MainLayout layout;
     if (!buildMainLayout(theModel.m_deviceType, layout)) return;
-    for (int i = 0; i < kMainCellCount; ++i) copyCell(layout.cells[i], m_cells[i]);
+    SkinCellsFromLayout(layout.cells, m_cells, kMainCellCount);
 
     const long double s = scale();
     const CellRect& e = layout.infoEdit;

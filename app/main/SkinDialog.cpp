@@ -1,6 +1,7 @@
 #include "SkinDialog.h"
 
 #include "CKeyboardModel.h"
+#include "MainLayout.h"
 
 #include <algorithm>
 
@@ -85,6 +86,25 @@ int SkinCaptionFontSize(CDC& dc, const CString& text, const CRect& cell, UINT fo
 void SkinSetEditBrush(HBRUSH brush) { g_editBrush = brush; }
 HBRUSH SkinEditBrush() { return g_editBrush; }
 
+void SkinCellsFromLayout(const MainCell* from, CSkinCell* to, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const MainCell& f = from[i];
+        CSkinCell& c = to[i];
+        c.m_id = f.id;
+        c.m_rect = CRect(f.rect.left, f.rect.top, f.rect.right, f.rect.bottom);
+        c.m_keyId = f.keyId;
+        c.m_isLabel = f.isLabel;
+        if (f.captionKorea) c.m_caption["KOREA"] = CString(f.captionKorea);
+        if (f.captionChinese) c.m_caption["zh-CN"] = CString(f.captionChinese);
+        if (f.captionEnglish) c.m_caption["en-US"] = CString(f.captionEnglish);
+        c.m_textFormat = f.textFormat;
+        c.m_textColor = f.textColor;
+        c.m_selectedTextColor = f.selectedTextColor;
+        c.m_fontSize = f.fontSize;
+    }
+}
+
 float SkinScaleFactor(int screenHeight)
 {
     const float r = static_cast<float>(static_cast<double>(screenHeight) / 1080.0);
@@ -156,8 +176,8 @@ CRect SkinPictureRect(const CRect& r, float scale)
     return CRect(x, y, x + w, y + h);
 }
 
-void SkinPaint(CDC& dc, CSkinCell* cells, int count, const SkinPictureSet& pictures, float scale, CPoint mousePoint,
-               const std::string& language, const SkinPaintOptions& options)
+void SkinPaint(CDC& dc, const CSkinCell* cells, int count, const SkinPictureSet& pictures, float scale,
+               CPoint mousePoint, const std::string& language, const SkinPaintOptions& options)
 {
     BITMAP bm{};
     if (!pictures.m_base.m_hObject || !pictures.m_base.GetBitmap(&bm)) return;
@@ -183,14 +203,15 @@ void SkinPaint(CDC& dc, CSkinCell* cells, int count, const SkinPictureSet& pictu
     memory.BitBlt(left, top, right - left, bottom - top, &picture, left, top, SRCCOPY);
 
     for (int i = 0; i < count; ++i) {
-        CSkinCell& c = cells[i];
+        const CSkinCell& c = cells[i];
         if (!c.inUse()) continue;
         const CRect a = SkinPictureRect(c.m_rect, scale);
         if (a.bottom <= top || a.top >= bottom || a.right <= left || a.left >= right) continue;
         bool looks = options.showsLooks ? options.showsLooks(c) : !c.m_isLabel;
         const CBitmap* from = nullptr;
+        // Under the mouse a selected cell keeps its selected look.
         if (looks && c.m_selected)
-            from = &pictures.m_selected;  // a selected cell never shows the hover look
+            from = options.selectedFromHover ? &pictures.m_hover : &pictures.m_selected;
         else if (looks && c.m_rect.PtInRect(mousePoint))
             from = &pictures.m_hover;
         if (from && from->m_hObject) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct MainCell;
+
 // The three pictures of one dialog, all of one size: base, hover look, selected look.
 struct SkinPictureSet {
     CBitmap m_base;
@@ -27,6 +29,10 @@ HBRUSH SkinEditBrush();
 // The font size a caption is drawn in: the asked size where the text fits the cell (DrawText with the
 // format, measured with DT_CALCRECT), else the largest smaller size that fits (1 when none does).
 int SkinCaptionFontSize(CDC& dc, const CString& text, const CRect& cell, UINT format, int size);
+
+// Writes the cells a layout builder filled (MainLayout.h) into a dialog's cells; fields a builder leaves keep
+// their defaults, which agree with the record's.
+void SkinCellsFromLayout(const MainCell* from, CSkinCell* to, int count);
 
 // r = screenHeight / 1080: 1.0 below 1, else the first of 1.5, 2.0, ..., 5.0 not below r, r itself above 5.
 float SkinScaleFactor(int screenHeight);
@@ -64,10 +70,12 @@ struct SkinPaintOptions {
     std::function<bool(const CSkinCell& cell)> drawsCaption;
     // Whether a cell shows its selected / hover look; default: not a label.
     std::function<bool(const CSkinCell& cell)> showsLooks;
+    // Selected cells take their look from the hover picture instead of the selected one.
+    bool selectedFromHover = false;
 };
 // One paint: compose at picture size, stretch once (HALFTONE) to the scaled size, captions on top.
-void SkinPaint(CDC& dc, CSkinCell* cells, int count, const SkinPictureSet& pictures, float scale, CPoint mousePoint,
-               const std::string& language, const SkinPaintOptions& options = SkinPaintOptions());
+void SkinPaint(CDC& dc, const CSkinCell* cells, int count, const SkinPictureSet& pictures, float scale,
+               CPoint mousePoint, const std::string& language, const SkinPaintOptions& options = SkinPaintOptions());
 
 // A skinned dialog: a layered, colour-keyed window the size of its picture times the scale factor.
 class CSkinDialog : public CDialogEx {

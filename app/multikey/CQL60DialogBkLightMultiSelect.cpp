@@ -37,7 +37,7 @@ const SkinPictureSet& CQL60DialogBkLightMultiSelect::pictures() const { return M
 void CQL60DialogBkLightMultiSelect::BuildCells()
 {
     MultiKeyCells layout;
-    if (buildMultiKeyPanel(theModel.m_deviceType, layout)) CopyPanelCells(layout.data(), m_cells, kMultiKeyCellCount);
+    if (buildMultiKeyPanel(theModel.m_deviceType, layout)) SkinCellsFromLayout(layout.data(), m_cells, kMultiKeyCellCount);
 }
 
 void CQL60DialogBkLightMultiSelect::OnSkinInit()

@@ -1,8 +1,7 @@
 #pragma once
 // What the backlight panel and the multi-key colour dialog share: their pictures, the key colour table and its
-// conversions, the copy of a built layout into the cells, and the painting of a panel (the picture with its
-// hover and marked looks, a colour frame around every key, the labels).
-#include "MainLayout.h"
+// conversions, and the painting of a panel (the picture with its hover and marked looks, the labels, a colour
+// frame around every key).
 #include "SkinDialog.h"
 
 #include <cstdint>
@@ -24,12 +23,8 @@ constexpr COLORREF kPanelColorKey = RGB(1, 3, 255);
 COLORREF KeyColorRef(const int32_t rgb[3]);
 void StoreKeyColor(COLORREF color, int32_t rgb[3]);
 
-// Writes what a layout builder filled into the dialog's cells; fields a builder leaves keep their defaults.
-void CopyPanelCells(const MainCell* from, CSkinCell* to, int count);
-
-// Paints a panel on the window. Composes the base picture at its own size with, from the second picture, the
-// marked look of selected cells and the hover look of the button under the mouse (keys never hover), stretches
-// it once to the scaled size, then draws every key's frame, 2 window pixels wide just outside the key, in its
-// colour, and the labels' captions.
+// Paints a panel on the window: SkinPaint with the marked look of selected cells and the hover look of the button
+// under the mouse (keys never hover), both from the hover picture, then every key's frame, 2 window pixels wide
+// just outside the key, in its colour.
 void PaintKeyPanel(CDC& dc, const CSkinCell* cells, int count, const SkinPictureSet& pictures, float scale,
                    CPoint mousePoint, const std::string& language, const KeyColorTable& colors);

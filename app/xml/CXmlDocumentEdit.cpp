@@ -167,10 +167,8 @@ void CXmlDocument::noteAppendedAttribute(int32_t position, int32_t at, int32_t n
     const WCHAR* text = m_text.GetString();
     // A name the walk reads as one name token.
     if (text[at + 1] == u'"' || text[at + 1] == u'\'') return;
-    for (int32_t i = at + 1; i <= at + nameLength; ++i) {
-        const WCHAR c = text[i];
-        if (isXmlBlank(c) || c == u'/' || c == u'=' || c == u'>' || c == u'?') return;
-    }
+    for (int32_t i = at + 1; i <= at + nameLength; ++i)
+        if (endsXmlAttributeName(text[i])) return;
     const int32_t valueFirst = at + nameLength + 3;
     const int32_t valueNext = valueFirst + valueLength + 1;
     int32_t p = valueNext;

@@ -30,13 +30,6 @@ bool starts_tag_name(WCHAR c)
 
 enum EndHow { EndAfterGt, EndBeforeLt, EndAtNul };
 
-// NUL, a blank, "/", "=", ">" or "?": what ends an attribute name in a start tag.
-bool ends_attribute_name(WCHAR c)
-{
-    return c <= u'?' && ((c <= u' ' && (c == 0 || c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')) ||
-                         c == u'/' || c == u'=' || c == u'>' || c == u'?');
-}
-
 } // namespace
 
 bool TextCursor::skipWhitespace()
@@ -108,7 +101,7 @@ TextCursor::AttrToken TextCursor::attributeToken(bool afterEquals)
     if (afterEquals) {
         while (p < limit && text[p] && !isXmlBlank(text[p]) && text[p] != u'>') ++p;
     } else {
-        while (p < limit && !ends_attribute_name(text[p])) ++p;
+        while (p < limit && !endsXmlAttributeName(text[p])) ++p;
     }
     // An "=" directly before the tag's ">" gives an empty value; the ">" still ends the list.
     if (p == next && afterEquals && c == u'>') {

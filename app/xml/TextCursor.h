@@ -89,3 +89,9 @@ inline bool isXmlBlank(WCHAR c)
 {
     return c <= u' ' && (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r');
 }
+
+// NUL, a blank, "/", "=", ">" or "?": what ends an attribute name in a start tag.
+inline bool endsXmlAttributeName(WCHAR c)
+{
+    return c <= u'?' && (c == 0 || isXmlBlank(c) || c == u'/' || c == u'=' || c == u'>' || c == u'?');
+}

@@ -1,7 +1,11 @@
 // No caption of any window is cut: every caption of the main window (each family and variant), the
-// progress dialog (each operation) and the firmware dialog, in the three languages, fits its cell in the
-// font it is drawn in, and that font is not much smaller than the one asked for.
+// progress dialog (each operation), the firmware dialog and the backlight panel and multi-key dialog (each
+// family, at two scales), in the three languages, fits its cell in the font it is drawn in, and that font is
+// not much smaller than the one asked for.
+#include "CKeyboardModel.h"
 #include "CQL60App.h"
+#include "CQL60DialogBkLightMultiSelect.h"
+#include "CQL60DialogBkLightSettings.h"
 #include "CQL60DialogFirmwareUpdate.h"
 #include "CQL60DialogProgress.h"
 #include "CQL60Dlg.h"
@@ -82,6 +86,34 @@ TEST_F(CaptionFit, FirmwareDialog)
         driver::key(VK_ESCAPE);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(CaptionFit, BacklightPanelAndMultiKeyDialogOfEveryFamily)
+{
+    for (int type : {1, 11, 21, 31, 41}) {
+        open(type);
+        KeyPanelSetPictures(&theApp.m_backlightSkin, &theApp.m_multiKeySkin);
+        for (float scale : {1.0f, 1.5f}) {
+            SCOPED_TRACE("device type " + std::to_string(type) + ", scale " + std::to_string(scale));
+            theModel.m_uiScale = scale;
+            CQL60DialogBkLightSettings panel;
+            driver::step([&panel] {
+                ExpectCaptionsFit("backlight",
+                                  MeasureCaptions(panel.m_cells, kBacklightCellCount, drawsLabel, cellFormat));
+                driver::key(VK_ESCAPE);
+            });
+            EXPECT_EQ(panel.DoModal(), IDCANCEL);
+            CQL60DialogBkLightMultiSelect multiKey;
+            driver::step([&multiKey] {
+                ExpectCaptionsFit("multi-key",
+                                  MeasureCaptions(multiKey.m_cells, kMultiKeyCellCount, drawsLabel, cellFormat));
+                driver::key(VK_ESCAPE);
+            });
+            EXPECT_EQ(multiKey.DoModal(), IDCANCEL);
+        }
+        release_app();
+        m_keyboard.reset();
+    }
 }
 
 }  // namespace
