@@ -84,17 +84,7 @@ using testscript::act;
 
 class Backlight : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        release_app();
-        m_keyboard.reset();
-        MSG m;
-        while (::PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        driver::clear_records();
-        theModel.m_language = "KOREA";
-        EXPECT_EQ(driver::pending_steps(), 0u);
-    }
+    void TearDown() override { end_app_test(m_keyboard); }
 
     // theApp and theModel as the main window leaves them when its backlight button is clicked.
     void prepare(int type, float scale = 1.5f)
