@@ -26,7 +26,8 @@
 // top-level widget, painted and flushed) that shows the finished picture: for the panel, one after which no
 // part of it or its controls is still waiting for WM_PAINT. The figures "to idle" run on until the GUI thread
 // has nothing left to do.
-#include "../../tests/support/private_hid_roots.h"
+#include "../../tests/support/median.h"
+#include "../../tests/support/private_keyboard.h"
 
 #include "CQL60App.h"
 #include "CQL60Dlg.h"
@@ -34,7 +35,6 @@
 #include "KeyMapSkinCells.h"
 #include "gdi_internal.h"
 
-#include <kbsim/kbsim.h>
 #include <winport_driver.h>
 
 #include <QApplication>
@@ -51,7 +51,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,13 +60,6 @@ namespace driver = winport::driver;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Watches the repaints on screen of top-level widgets of one size (the panel's): each expose or update of
 // such a window is delivered here, so that its end (all paint events and the flush) is seen. Counts the
@@ -391,23 +383,12 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 31;
 
     // One keyboard for the whole run, in a runtime directory of our own; real devices stay out.
-    const std::string root = make_private_hid_roots("keymap-bench");
-    if (root.empty()) return 1;
+    const PrivateKeyboard keyboard("keymap_bench", 21);
+    if (!keyboard.started()) return 1;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    kbsim::Options o;
-    o.type = 21;
-    o.dir = root + "/sim";
-    kbsim::Keyboard keyboard(o);
-    std::string error;
-    if (!keyboard.start(&error)) {
-        std::fprintf(stderr, "keymap_bench: simulated keyboard: %s\n", error.c_str());
-        return 1;
-    }
 
     Figures f;
     run(rounds, f);
-    keyboard.stop();
-    std::filesystem::remove_all(root);
     if (!f.ok) {
         std::fprintf(stderr, "keymap_bench: %s\n", f.error.c_str());
         return 1;

@@ -12,14 +12,14 @@
 // Every figure is a median; the targets are printed beside them. With MAIN_BENCH_SHOT=PREFIX the window is
 // also saved as PREFIX-hover.png (after the hover steps) and PREFIX-end.png (after the changed repaints),
 // to check that a change to painting leaves the pixels as they were.
-#include "../../tests/support/private_hid_roots.h"
+#include "../../tests/support/median.h"
+#include "../../tests/support/private_keyboard.h"
 
 #include "CQL60App.h"
 #include "CQL60Dlg.h"
 #include "CKeyboardModel.h"
 #include "gdi_internal.h"
 
-#include <kbsim/kbsim.h>
 #include <winport_driver.h>
 
 #include <QImage>
@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,12 +39,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
 
 // A copy of the picture whose every pixel but the colour key differs.
 HBITMAP changed_copy(const CBitmap& picture)
@@ -68,17 +61,8 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
     const int type = argc > 2 ? std::atoi(argv[2]) : 11;
     // The keyboard, simulated, in a runtime directory of our own; real devices stay out.
-    const std::string root = make_private_hid_roots("main-bench");
-    if (root.empty()) return 1;
-    kbsim::Options o;
-    o.type = type;
-    o.dir = root + "/sim";
-    kbsim::Keyboard keyboard(o);
-    std::string error;
-    if (!keyboard.start(&error)) {
-        std::fprintf(stderr, "main_bench: simulated keyboard: %s\n", error.c_str());
-        return 1;
-    }
+    const PrivateKeyboard keyboard("main_bench", type);
+    if (!keyboard.started()) return 1;
 
     driver::init();
     theModel.m_deviceType = type;
@@ -158,8 +142,6 @@ int main(int argc, char** argv)
     t0 = Clock::now();
     dlg.DoModal();
     theApp.m_pMainWnd = nullptr;
-    keyboard.stop();
-    std::filesystem::remove_all(root);
     if (open_ms < 0 || hover.empty() || language.empty()) {
         std::fprintf(stderr, "main_bench: the main window did not run its steps\n");
         for (const auto& m : driver::message_boxes())

@@ -10,12 +10,12 @@
 // writes a byte to a pipe then: WINPORT_READY_FD for Tarvik, READY_FD for qt_minimal); the program is then
 // killed and its peak resident memory (ru_maxrss) taken. The minimal program shows the same main picture, decoded from
 // PNG and scaled smoothly by the same factor. Prints the medians and the ratios against their targets.
-#include "../../tests/support/private_hid_roots.h"
+#include "../../tests/support/median.h"
+#include "../../tests/support/private_keyboard.h"
 
 #include "gdi_internal.h"
 #include "SkinTables.h"
 
-#include <kbsim/kbsim.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -41,12 +41,6 @@ struct Sample {
     double ms = -1;
     double peak_mib = -1;
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // Starts argv with the pipe's write end in `fd_var`, waits up to 30 s for its byte, kills it.
 Sample run_once(const std::vector<std::string>& argv, const char* fd_var)
@@ -97,8 +91,10 @@ int main(int argc, char** argv)
     const int type = argc > 2 ? std::atoi(argv[2]) : 11;
     const std::string bin = std::filesystem::path(self).parent_path().string();
 
-    const std::string root = make_private_hid_roots("startup-bench");
-    if (root.empty()) return 1;
+    // A keyboard of the device type in a runtime directory of our own, which the programs get too.
+    const PrivateKeyboard keyboard("startup_bench", type);
+    if (!keyboard.started()) return 1;
+    const std::string& root = keyboard.root();
     for (const char* sub : {"/home", "/run"}) std::filesystem::create_directories(root + sub);
     std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
     setenv("HOME", (root + "/home").c_str(), 1);
@@ -118,16 +114,6 @@ int main(int argc, char** argv)
         FreeLibrary(res);
     }
 
-    kbsim::Options o;
-    o.type = type;
-    o.dir = root + "/sim";
-    kbsim::Keyboard keyboard(o);
-    std::string error;
-    if (!keyboard.start(&error)) {
-        std::fprintf(stderr, "startup_bench: simulated keyboard: %s\n", error.c_str());
-        return 1;
-    }
-
     const std::vector<std::string> tarvik = {bin + "/Tarvik"};
     const std::vector<std::string> minimal = {bin + "/qt_minimal", png, "1.5"};
     std::vector<double> ours_ms, theirs_ms, ours_mib, theirs_mib;
@@ -143,8 +129,6 @@ int main(int argc, char** argv)
             (ours ? ours_mib : theirs_mib).push_back(s.peak_mib);
         }
     }
-    keyboard.stop();
-    std::filesystem::remove_all(root);
 
     const double om = median(ours_ms), tm = median(theirs_ms), om_mib = median(ours_mib), tm_mib = median(theirs_mib);
     std::printf("start-up, whole process, device type %d (simulated keyboard), Xvfb 1920x1080, scale 1.5; "

@@ -203,6 +203,16 @@ struct PugiBuilder : Builder {
     void close() override { at = at.parent(); }
 };
 
+// The program writes each element on a line of its own, not indented. tinyxml2's printer without its indent
+// writes the same bytes but for the CR of each line end (its compact mode would drop the line breaks too).
+class UnindentedPrinter : public tinyxml2::XMLPrinter {
+public:
+    using XMLPrinter::XMLPrinter;
+
+protected:
+    void PrintSpace(int) override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -271,12 +281,20 @@ int main(int argc, char** argv)
         TinyBuilder b;
         b.doc.InsertFirstChild(b.doc.NewDeclaration());
         build_profile(b, model, keys);
-        must(b.doc.SaveFile(tiny.c_str()) == tinyxml2::XML_SUCCESS, "tinyxml2 SaveFile");
+        FILE* out = std::fopen(tiny.c_str(), "w");
+        must(out != nullptr, "tinyxml2's fopen");
+        UnindentedPrinter printer(out);
+        b.doc.Print(&printer);
+        must(std::fclose(out) == 0 && !b.doc.Error(), "tinyxml2 Print");
     });
     const double pugiSave = median_ms(runs, [&] {
+        // The program's declaration and line breaks; pugixml still writes " />" and leaves '>' unescaped.
         PugiBuilder b;
+        pugi::xml_node declaration = b.doc.append_child(pugi::node_declaration);
+        declaration.append_attribute("version") = "1.0";
+        declaration.append_attribute("encoding") = "UTF-8";
         build_profile(b, model, keys);
-        must(b.doc.save_file(pugi.c_str(), "", pugi::format_raw), "pugixml save_file");
+        must(b.doc.save_file(pugi.c_str(), "", pugi::format_indent), "pugixml save_file");
     });
 
     FILE* f = std::fopen(ours.c_str(), "rb");

@@ -66,8 +66,6 @@ Colors all(COLORREF color)
 
 int scaled(int v, float s) { return static_cast<int>(static_cast<long double>(v) * s); }
 
-CPoint centre(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
-
 std::u16string str(const CString& s) { return std::u16string(s.GetString(), size_t(s.GetLength())); }
 
 // Index of the first button (not a label) with the id.
@@ -86,17 +84,7 @@ using testscript::act;
 
 class Backlight : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        release_app();
-        m_keyboard.reset();
-        MSG m;
-        while (::PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        driver::clear_records();
-        theModel.m_language = "KOREA";
-        EXPECT_EQ(driver::pending_steps(), 0u);
-    }
+    void TearDown() override { end_app_test(m_keyboard); }
 
     // theApp and theModel as the main window leaves them when its backlight button is clicked.
     void prepare(int type, float scale = 1.5f)
@@ -115,6 +103,12 @@ protected:
     {
         m_keyboard = start_keyboard(options);
         ASSERT_TRUE(theModel.m_hwi.__createDev());
+    }
+    void connect(int type)
+    {
+        kbsim::Options o;
+        o.type = type;
+        connect(o);
     }
 
     // Opens the panel, runs the steps, returns what DoModal returned. The steps end the panel themselves.
@@ -135,7 +129,7 @@ Step click_cell(CQL60DialogBkLightSettings& dlg, int index)
 {
     return act([&dlg, index] {
         ASSERT_GE(index, 0);
-        const CPoint p = centre(dlg.m_cells[index].m_rect);
+        const CPoint p = dlg.m_cells[index].m_rect.CenterPoint();
         driver::click(dlg.m_hWnd, p.x, p.y);
     });
 }
@@ -145,7 +139,7 @@ Step click_button(CQL60DialogBkLightSettings& dlg, int id)
     return act([&dlg, id] {
         const int i = button(dlg, id);
         ASSERT_GE(i, 0) << "no button " << id;
-        const CPoint p = centre(dlg.m_cells[i].m_rect);
+        const CPoint p = dlg.m_cells[i].m_rect.CenterPoint();
         driver::click(dlg.m_hWnd, p.x, p.y);
     });
 }
@@ -176,7 +170,7 @@ CPoint multi_key_cell_centre(int index)
     EXPECT_TRUE(buildMultiKeyPanel(theModel.m_deviceType, cells));
     const CellRect& r = cells[index].rect;
     const float s = theModel.m_uiScale;
-    return centre(CRect(scaled(r.left, s), scaled(r.top, s), scaled(r.right, s), scaled(r.bottom, s)));
+    return CRect(scaled(r.left, s), scaled(r.top, s), scaled(r.right, s), scaled(r.bottom, s)).CenterPoint();
 }
 
 Step multi_key_click(CQL60DialogBkLightSettings& dlg, int index)
@@ -306,10 +300,10 @@ TEST_F(Backlight, HitTestCodes)
                       LRESULT code;
                   };
                   const Case cases[] = {
-                      {"key", centre(key), HTCLIENT},
-                      {"button", centre(read), HTCLIENT},
+                      {"key", key.CenterPoint(), HTCLIENT},
+                      {"button", read.CenterPoint(), HTCLIENT},
                       {"button's label beside the button", CPoint(read.right, read.top + 20), HTCAPTION},
-                      {"title", centre(title), HTCAPTION},
+                      {"title", title.CenterPoint(), HTCAPTION},
                       {"bare picture", CPoint(30, 300), HTCAPTION},
                       {"bottom right", CPoint(W - 5, H - 5), HTBOTTOMRIGHT},
                       {"right", CPoint(W - 5, 300), HTRIGHT},
@@ -600,11 +594,7 @@ std::array<uint8_t, kbsim::kLightBytes> light_bytes(const Colors& c)
 TEST_F(Backlight, WriteSendsTheColoursAndCloses)
 {
     prepare(11);
-    connect([] {
-        kbsim::Options o;
-        o.type = 11;
-        return o;
-    }());
+    connect(11);
     CQL60DialogBkLightSettings dlg;
     const Colors expected = with(all(RGB(1, 2, 3)), {108}, kPicked);
     const INT_PTR result = run(dlg, {act([] { driver::answer_color_dialog(RGB(1, 2, 3)); }),
@@ -622,11 +612,7 @@ TEST_F(Backlight, WriteSendsTheColoursAndCloses)
 TEST_F(Backlight, WriteTheKeyboardDoesNotTakeKeepsThePanelAndTheModel)
 {
     prepare(11);
-    connect([] {
-        kbsim::Options o;
-        o.type = 11;
-        return o;
-    }());
+    connect(11);
     CQL60DialogBkLightSettings dlg;
     // The eight reports of a light write fit in the connection at once: the keyboard is gone before it starts.
     const INT_PTR result =
@@ -649,9 +635,7 @@ TEST_F(Backlight, WriteTheKeyboardDoesNotTakeKeepsThePanelAndTheModel)
 TEST_F(Backlight, ReadThenCancelKeepsTheColoursReadInTheModel)
 {
     prepare(21);
-    kbsim::Options o;
-    o.type = 21;
-    connect(o);
+    connect(21);
     kbsim::Memory memory = m_keyboard->memory();
     const Colors stored = with(all(RGB(9, 8, 7)), {1, 87}, kPicked);
     memory.lights = light_bytes(stored);
@@ -706,7 +690,7 @@ TEST_F(Backlight, TheMainWindowsBacklightButtonOpensThePanel)
                        set_colors(theModel.m_areaColors, rainbow());
                        const int i = main.findCellById(94);
                        ASSERT_GE(i, 0);
-                       const CPoint p = centre(main.m_cells[i].m_rect);
+                       const CPoint p = main.m_cells[i].m_rect.CenterPoint();
                        driver::click(main.m_hWnd, p.x, p.y);
                    }),
                    [&] {

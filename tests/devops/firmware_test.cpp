@@ -103,36 +103,33 @@ protected:
     // Runs `then` as a step once the download has ended; the steps queued after it run only then.
     void AfterDownload(CQL60DialogFirmwareUpdate& dlg, std::function<void()> then)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        drv::step([this, &dlg, then, deadline] { PollDownload(dlg, then, deadline); });
+        StepWhen([&dlg] { return !dlg.m_downloading; }, [&dlg, then] {
+            EXPECT_FALSE(dlg.m_downloading) << "the download never ended";
+            then();
+        });
     }
     // Runs `then` as a step once the download has shown progress or ended.
     void UntilProgress(CQL60DialogFirmwareUpdate& dlg, std::function<void()> then)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        drv::step([this, &dlg, then, deadline] { PollProgress(dlg, then, deadline); });
-    }
-    void PollProgress(CQL60DialogFirmwareUpdate& dlg, std::function<void()> then,
-                      std::chrono::steady_clock::time_point deadline)
-    {
-        if (dlg.m_downloading && dlg.m_progress < 1 && std::chrono::steady_clock::now() < deadline) {
-            ::Sleep(5);
-            drv::step([this, &dlg, then, deadline] { PollProgress(dlg, then, deadline); });
-            return;
-        }
-        then();
+        StepWhen([&dlg] { return !dlg.m_downloading || dlg.m_progress >= 1; }, std::move(then));
     }
 
-    void PollDownload(CQL60DialogFirmwareUpdate& dlg, std::function<void()> then,
-                      std::chrono::steady_clock::time_point deadline)
+    // Runs `then` as a step once `ready` holds, or after 20 seconds; it is asked in steps so the dialog runs.
+    static void StepWhen(std::function<bool()> ready, std::function<void()> then)
     {
-        if (dlg.m_downloading && std::chrono::steady_clock::now() < deadline) {
-            ::Sleep(5);
-            drv::step([this, &dlg, then, deadline] { PollDownload(dlg, then, deadline); });
-            return;
-        }
-        EXPECT_FALSE(dlg.m_downloading) << "the download never ended";
-        then();
+        Poll(std::move(ready), std::move(then), std::chrono::steady_clock::now() + std::chrono::seconds(20));
+    }
+    static void Poll(std::function<bool()> ready, std::function<void()> then,
+                     std::chrono::steady_clock::time_point deadline)
+    {
+        drv::step([ready, then, deadline] {
+            if (!ready() && std::chrono::steady_clock::now() < deadline) {
+                ::Sleep(5);
+                Poll(ready, then, deadline);
+                return;
+            }
+            then();
+        });
     }
 
     TempDir dir;

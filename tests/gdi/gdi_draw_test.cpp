@@ -282,16 +282,10 @@ TEST(GdiBlit, HalftoneOntoAColourKeyLeavesNoFringe)
 {
     constexpr int W = 40, H = 30;
     MemDc picture(W, H, kBlue);  // the key all around
-    auto fill = [&](int l, int t, int r, int b, COLORREF c) {
-        HBRUSH br = CreateSolidBrush(c);
-        RECT rc{l, t, r, b};
-        FillRect(picture.dc(), &rc, br);
-        DeleteObject(br);
-    };
-    fill(3, 3, W - 3, H - 3, RGB(200, 60, 0));     // the body
-    fill(3, 14, W - 3, 20, RGB(40, 180, 0));       // a band in a second colour, touching the key at both ends
-    fill(12, 9, 19, 16, kBlue);                    // a hole through body and band
-    for (int i = 0; i < 8; ++i) fill(25 + i, 5, 26 + i, 6 + i, kBlue);  // a staircase edge
+    picture.fill({3, 3, W - 3, H - 3}, RGB(200, 60, 0));     // the body
+    picture.fill({3, 14, W - 3, 20}, RGB(40, 180, 0));       // a band in a second colour, touching the key at both ends
+    picture.fill({12, 9, 19, 16}, kBlue);                    // a hole through body and band
+    for (int i = 0; i < 8; ++i) picture.fill({25 + i, 5, 26 + i, 6 + i}, kBlue);  // a staircase edge
 
     struct Case {
         const char* name;
@@ -350,14 +344,8 @@ TEST(GdiBlit, HalftoneOfAnEditedPictureEqualsAFreshStretch)
         const int DW = W * size.num / size.den, DH = H * size.num / size.den;
         SCOPED_TRACE(::testing::Message() << W << " at " << size.num << "/" << size.den);
         MemDc picture(W, H, kBlue);
-        auto fill = [&](int l, int t, int r, int b, COLORREF c) {
-            HBRUSH br = CreateSolidBrush(c);
-            RECT rc{l, t, r, b};
-            FillRect(picture.dc(), &rc, br);
-            DeleteObject(br);
-        };
-        fill(6, 6, W - 6, H - 6, RGB(200, 60, 0));
-        for (int i = 0; i < 12; ++i) fill(10 + i * 18, 20, 24 + i * 18, 34, RGB(20 * i, 120, 40));
+        picture.fill({6, 6, W - 6, H - 6}, RGB(200, 60, 0));
+        for (int i = 0; i < 12; ++i) picture.fill({10 + i * 18, 20, 24 + i * 18, 34}, RGB(20 * i, 120, 40));
 
         struct Edit {
             const char* name;
@@ -382,11 +370,10 @@ TEST(GdiBlit, HalftoneOfAnEditedPictureEqualsAFreshStretch)
             KeyedSurface shown(DW, DH, key);
             for (const Edit& e : edits) {
                 SCOPED_TRACE(e.name);
-                const RECT& r = e.rect;
-                fill(r.left, r.top, r.right, r.bottom, e.color);
-                if (std::string(e.name) == "two distant rows") fill(0, 150, W, 151, RGB(4, 5, 6));
+                picture.fill(e.rect, e.color);
+                if (std::string(e.name) == "two distant rows") picture.fill({0, 150, W, 151}, RGB(4, 5, 6));
                 if (std::string(e.name) == "every third row")
-                    for (int y = 0; y < H; y += 3) fill(0, y, W, y + 1, RGB(9, 9, 9));
+                    for (int y = 0; y < H; y += 3) picture.fill({0, y, W, y + 1}, RGB(9, 9, 9));
                 auto stretch = [&](KeyedSurface& into) {
                     HDC dc = winport::gdi::create_dc(std::shared_ptr<winport::gdi::Surface>(&into, [](auto*) {}));
                     SetStretchBltMode(dc, HALFTONE);
@@ -426,13 +413,7 @@ TEST(GdiBlit, ClippedHalftoneDrawsWhatAFreshStretchDrawsThere)
         QRegion region{0, 0, DW, DH};
     };
     MemDc picture(W, H, RGB(200, 60, 0));
-    auto fill = [&](int l, int t, int r, int b, COLORREF c) {
-        HBRUSH br = CreateSolidBrush(c);
-        RECT rc{l, t, r, b};
-        FillRect(picture.dc(), &rc, br);
-        DeleteObject(br);
-    };
-    for (int i = 0; i < 12; ++i) fill(10 + i * 18, 20, 24 + i * 18, 34, kBlue);
+    for (int i = 0; i < 12; ++i) picture.fill({10 + i * 18, 20, 24 + i * 18, 34}, kBlue);
     auto stretch = [&](winport::gdi::Surface& into, RECT* box = nullptr) {
         HDC dc = winport::gdi::create_dc(std::shared_ptr<winport::gdi::Surface>(&into, [](auto*) {}));
         if (box) {
@@ -446,8 +427,8 @@ TEST(GdiBlit, ClippedHalftoneDrawsWhatAFreshStretchDrawsThere)
     ClippedSurface shown;
     stretch(shown);  // no clip yet: the whole picture
     // Rows far from the clip change and stay out of it; rows inside it change too.
-    fill(0, 100, W, 120, RGB(10, 200, 10));
-    fill(40, 20, 60, 34, RGB(0, 0, 90));
+    picture.fill({0, 100, W, 120}, RGB(10, 200, 10));
+    picture.fill({40, 20, 60, 34}, RGB(0, 0, 90));
     shown.region = QRegion(QRect(30, 20, 90, 40));
     RECT box{};
     stretch(shown, &box);

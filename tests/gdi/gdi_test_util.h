@@ -34,10 +34,10 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     COLORREF at(int x, int y) const { return GetPixel(dc_, x, y); }
-    void fill(COLORREF c)
+    void fill(COLORREF c) { fill(RECT{0, 0, width_, height_}, c); }
+    void fill(const RECT& r, COLORREF c)
     {
         HBRUSH b = CreateSolidBrush(c);
-        RECT r{0, 0, width_, height_};
         FillRect(dc_, &r, b);
         DeleteObject(b);
     }

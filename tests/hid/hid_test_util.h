@@ -6,34 +6,34 @@
 
 #include <kbsim/kbsim.h>
 
+#include "../support/private_hid_roots.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace hidtest {
 
 // A fresh directory tree for one test: sim/ (simulator runtime directory), sys/ (sysfs root), dev/. The layer
 // and the simulator find them through the environment, so nothing of the machine's own devices shows.
 struct HidRoots {
-    std::string root, sim, sys, dev;
+    std::string root = make_private_hid_roots("hid-test");
+    std::string sim = root + "/sim", sys = root + "/sys", dev = root + "/dev";
     HidRoots()
     {
-        char tmpl[] = "/tmp/hid-test-XXXXXX";
-        root = mkdtemp(tmpl);
-        sim = root + "/sim";
-        sys = root + "/sys";
-        dev = root + "/dev";
-        for (const std::string& d : {sim, sys, dev}) mkdir(d.c_str(), 0700);
-        setenv("WINPORT_HID_SIM_DIR", sim.c_str(), 1);
-        setenv("WINPORT_HID_SYSFS", sys.c_str(), 1);
-        setenv("WINPORT_HID_DEV", dev.c_str(), 1);
+        EXPECT_FALSE(root.empty()) << "cannot make the private device roots";
+        // Without them the test would make its nodes in the machine's own /sys and /dev: it must not run.
+        if (root.empty()) throw std::runtime_error("no private device roots");
     }
-    ~HidRoots() { std::system(("rm -rf '" + root + "'").c_str()); }
+    ~HidRoots()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
 };
 
 inline std::string narrow(const WCHAR* s)

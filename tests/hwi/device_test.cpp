@@ -613,6 +613,7 @@ enum class Got { Nothing, Whole, Cut, Junk };
 struct FaultRow {
     const char* name;
     std::function<void(kbsim::Keyboard&)> set;
+    bool fillsChannel;  // a key write fills what the channel holds first: from then on no report goes through
     bool writesFail;
     Got reads;
     Got version;
@@ -622,15 +623,17 @@ std::vector<FaultRow> fault_rows()
 {
     using std::chrono::milliseconds;
     return {
-        {"none", [](kbsim::Keyboard&) {}, false, Got::Whole, Got::Whole},
-        {"silent", [](kbsim::Keyboard& kb) { kb.set_silent(true); }, false, Got::Nothing, Got::Nothing},
-        {"stalled", [](kbsim::Keyboard& kb) { kb.set_stall(true); }, true, Got::Nothing, Got::Nothing},
-        {"answers late", [](kbsim::Keyboard& kb) { kb.set_reply_delay(milliseconds(3 * kLimitMs)); }, false,
+        {"none", [](kbsim::Keyboard&) {}, false, false, Got::Whole, Got::Whole},
+        {"silent", [](kbsim::Keyboard& kb) { kb.set_silent(true); }, false, false, Got::Nothing, Got::Nothing},
+        {"stalled", [](kbsim::Keyboard& kb) { kb.set_stall(true); }, true, true, Got::Nothing, Got::Nothing},
+        {"answers late", [](kbsim::Keyboard& kb) { kb.set_reply_delay(milliseconds(3 * kLimitMs)); }, false, false,
          Got::Nothing, Got::Nothing},
-        {"cuts reports", [](kbsim::Keyboard& kb) { kb.set_sent_length(kCutLength); }, false, Got::Cut, Got::Cut},
-        {"lengthens reports", [](kbsim::Keyboard& kb) { kb.set_sent_length(200); }, false, Got::Whole, Got::Whole},
+        {"cuts reports", [](kbsim::Keyboard& kb) { kb.set_sent_length(kCutLength); }, false, false, Got::Cut,
+         Got::Cut},
+        {"lengthens reports", [](kbsim::Keyboard& kb) { kb.set_sent_length(200); }, false, false, Got::Whole,
+         Got::Whole},
         // The first report after the version request is its reply, whatever it holds.
-        {"junk before replies", [](kbsim::Keyboard& kb) { kb.set_junk_before_reply(2); }, false, Got::Whole,
+        {"junk before replies", [](kbsim::Keyboard& kb) { kb.set_junk_before_reply(2); }, false, false, Got::Whole,
          Got::Junk},
     };
 }
@@ -668,8 +671,7 @@ protected:
         kb.set_memory(memory);
         CQL60HWI& hwi = open();
         fault.set(kb);
-        if (fault.name == std::string("stalled")) {
-            // Fill what the channel holds: from here on no report goes through.
+        if (fault.fillsChannel) {
             EXPECT_FALSE(hwi.writeKeyConfigurationToDev(nullptr, 108, 2));
         }
         const Got want = !row.reads ? Got::Whole : row.transfer == Transfer::Version ? fault.version : fault.reads;

@@ -5,7 +5,6 @@
 #include "KeymapPictures.h"
 #include "keymap_test_app.h"
 
-#include <user_internal.h>
 #include <winport_driver.h>
 
 #include <gtest/gtest.h>
@@ -59,7 +58,7 @@ protected:
     {
         KeymapTest::SetUp();
         theApp.usePagePictures(kType);
-        winport::use_fake_clock(100000);
+        drv::use_fake_clock(100000);
         theModel.m_deviceType = kType;
         theModel.resetToDefaults();
         std::fill(std::begin(theModel.m_keyMode), std::end(theModel.m_keyMode), KeyMode::NotSet);
@@ -70,7 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        winport::use_real_clock();
+        drv::use_real_clock();
         KeymapTest::TearDown();
     }
 
@@ -82,7 +81,7 @@ public:
             CPoint p = Centre(dlg, id);
             drv::click(dlg.m_hWnd, p.x, p.y);
         });
-        drv::step([] { winport::advance_fake_clock(kWaitMs + 50); });
+        drv::step([] { drv::advance_clock(kWaitMs + 50); });
     }
     void Step(std::function<void()> fn) { drv::step(std::move(fn)); }
 
@@ -302,7 +301,7 @@ TEST_F(KeymapDialogTest, FnGoesOnBothLayers)
                     drv::click(dlg.m_hWnd, p.x, p.y);
                 }
         });
-        Step([] { winport::advance_fake_clock(kWaitMs + 50); });
+        Step([] { drv::advance_clock(kWaitMs + 50); });
         Click(dlg, 88);
         EXPECT_EQ(dlg.DoModal(), IDOK);
         for (int l : {0, 1}) {
@@ -486,7 +485,7 @@ TEST_F(KeymapDialogTest, ClickOrder)
             CPoint p = Centre(dlg, 403);
             drv::double_click(dlg.m_hWnd, p.x, p.y);
         });
-        Step([] { winport::advance_fake_clock(kWaitMs + 50); });
+        Step([] { drv::advance_clock(kWaitMs + 50); });
         // Acting twice would have chosen and unchosen Stop.
         Step([&] {
             EXPECT_EQ(dlg.m_chosenMedia, 110);
@@ -505,7 +504,7 @@ TEST_F(KeymapDialogTest, ClickOrder)
                 drv::click(dlg.m_hWnd, tab.x, tab.y);
             }
         });
-        Step([] { winport::advance_fake_clock(kWaitMs + 50); });
+        Step([] { drv::advance_clock(kWaitMs + 50); });
         Step([&] {
             EXPECT_EQ(dlg.m_page, 7);
             drv::key(VK_ESCAPE);

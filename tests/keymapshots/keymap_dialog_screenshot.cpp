@@ -4,19 +4,17 @@
 // writes DIR/keymap-dialog-page1.png ... keymap-dialog-page7.png (English by default; another language adds
 // its name to the file names). Offscreen by default; under xvfb-run with QT_QPA_PLATFORM=xcb it shows the
 // windows too.
-#include "../support/private_hid_roots.h"
+#include "../support/private_keyboard.h"
 
 #include "CQL60App.h"
 #include "CQL60Dlg.h"
 #include "CQL60DialogKeyMapSettings.h"
 #include "KeyMapSkinCells.h"
 
-#include <kbsim/kbsim.h>
 #include <winport_driver.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace driver = winport::driver;
@@ -114,20 +112,8 @@ int main(int argc, char** argv)
     const std::string language = argc == 3 ? argv[2] : "en-US";
 
     // A runtime directory of our own for the simulated keyboard; real devices stay out.
-    const std::string root = make_private_hid_roots("keymap-shots");
-    if (root.empty()) return 1;
+    const PrivateKeyboard keyboard("keymap_dialog_screenshot", 21);
+    if (!keyboard.started()) return 1;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    kbsim::Options o;
-    o.type = 21;
-    o.dir = root + "/sim";
-    kbsim::Keyboard keyboard(o);
-    std::string error;
-    if (!keyboard.start(&error)) {
-        std::fprintf(stderr, "keymap_dialog_screenshot: simulated keyboard: %s\n", error.c_str());
-        return 1;
-    }
-    const bool ok = take(argv[1], language);
-    keyboard.stop();
-    std::filesystem::remove_all(root);
-    return ok ? 0 : 1;
+    return take(argv[1], language) ? 0 : 1;
 }

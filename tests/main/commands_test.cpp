@@ -123,17 +123,7 @@ private:
 class Commands : public ::testing::Test {
 protected:
     void SetUp() override { m_keyboard = start_keyboard(options()); }
-    void TearDown() override
-    {
-        release_app();
-        m_keyboard.reset();
-        MSG m;
-        while (::PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        driver::clear_records();
-        theModel.m_language = "KOREA";
-        EXPECT_EQ(driver::pending_steps(), 0u);
-    }
+    void TearDown() override { end_app_test(m_keyboard); }
     virtual kbsim::Options options()
     {
         kbsim::Options o;

@@ -51,3 +51,15 @@ void release_app()
     theApp.ReleaseSkins();
 }
 
+void end_app_test(std::unique_ptr<kbsim::Keyboard>& keyboard)
+{
+    release_app();
+    keyboard.reset();
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    winport::driver::clear_records();
+    theModel.m_language = "KOREA";
+    EXPECT_EQ(winport::driver::pending_steps(), 0u);
+}
+

@@ -19,3 +19,6 @@ std::unique_ptr<kbsim::Keyboard> start_keyboard(int type);
 void prepare_app(int deviceType);
 // Closes the keyboard and releases the skins, so the next test starts clean.
 void release_app();
+// A window test's end: release_app, the simulated keyboard stopped, a quit the modal loop passed on dropped,
+// the driver's records cleared, the language "KOREA" again; no scripted step may be left.
+void end_app_test(std::unique_ptr<kbsim::Keyboard>& keyboard);

@@ -11,7 +11,7 @@ TEST(KbsimControl, CommandsAndTheirAnswers)
 {
     struct Case {
         const char* command;
-        const char* answer;  // a prefix
+        const char* answer;  // the whole answer
     };
     const Case kCases[] = {
         {"silent on", "ok"},
