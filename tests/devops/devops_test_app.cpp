@@ -20,11 +20,19 @@ void load_set(HMODULE module, int base, int hover, int third, SkinPictureSet& se
     set.m_selected.Attach(::LoadBitmapW(module, MAKEINTRESOURCEW(third)));
 }
 
-// The simulator's runtime directory: one per test process, seen by the HID layer from its first enumeration.
+// The simulator's runtime directory: one per test process, seen by the HID layer from its first enumeration,
+// removed when the process ends.
 const std::string& sim_root()
 {
-    static const std::string root = make_private_hid_roots("tarvik-devops");
-    return root;
+    static const struct Root {
+        std::string path = make_private_hid_roots("tarvik-devops");
+        ~Root()
+        {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    } root;
+    return root.path;
 }
 
 }  // namespace
