@@ -4,13 +4,13 @@
 // Qt's mouse and key events become Win32 input messages; the GUI thread's message queue waits in Qt's
 // event dispatcher.
 #include "../core/user_internal.h"
+#include "backend_private.h"
 #include "gdi_internal.h"
 #include "window_internal.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QBackingStore>
 #include <QBitmap>
 #include <QCursor>
 #include <QGuiApplication>
@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -30,56 +29,24 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 
 namespace winport::ui {
 
+// Everything below is touched on the GUI thread, except update regions, which any thread may invalidate.
+std::recursive_mutex g_mu;
+
 namespace {
 
 class TopWidget;
 
-struct WinData {
-    HWND hwnd = nullptr;
-    bool top = false;
-    bool gui = false;           // created on the GUI thread: has Qt objects
-    QWidget* widget = nullptr;  // TopWidget, a control's widget, or nullptr for drawn children
-    QRect rect;                 // top-level: client area on screen; child: in the parent's client area
-    bool iconic = false;
-    // Top-level windows only: the window's pixels, made or resized when first wanted (see pixels()). Once
-    // the widget has a backing store it wraps that store's image (`shared`, at `shared_bits`).
-    QImage backing;
-    bool shared = false;
-    const uchar* shared_bits = nullptr;
-    std::shared_future<void> filling;  // Qt's image taking the pixels on another thread; under g_mu
-    QRegion update;             // invalid part, client coordinates
-    bool erase = false;
-    bool has_key = false;
-    COLORREF key = 0;
-    bool mask_scheduled = false;
-    QImage last_mask;           // the shape, built with `mask_key` from the backing image
-    COLORREF mask_key = 0;
-    QRegion mask_dirty;         // backing pixels changed since the shape was built
-    // Hidden into a notification area that does not exist: minimised instead, and a restore by the user
-    // posts the icon's double-click.
-    bool tray_fallback = false;
-    UINT tray_msg = 0;
-    UINT tray_id = 0;
-};
-
-// Everything below is touched on the GUI thread, except update regions, which any thread may invalidate.
-std::recursive_mutex g_mu;
 std::map<HWND, std::unique_ptr<WinData>> g_windows;
 std::vector<HWND> g_z;  // top-level windows, top first
 QThread* g_gui_thread = nullptr;
@@ -113,12 +80,16 @@ struct LastClick {
     QPoint at;
 } g_last_click;
 
+}  // namespace
+
 WinData* wd(HWND hwnd)
 {
     std::lock_guard<std::recursive_mutex> g(g_mu);
     auto it = g_windows.find(hwnd);
     return it == g_windows.end() ? nullptr : it->second.get();
 }
+
+namespace {
 
 DWORD style_of(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 
@@ -204,12 +175,10 @@ void raise_in_z(HWND top)
     g_z.insert(g_z.begin(), top);
 }
 
+}  // namespace
+
 // The tests' platform: no screen, so no window shapes, no raising and no pointer of its own.
 bool offscreen_platform() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
-
-void schedule_mask(WinData* d);
-QImage* pixels(WinData* d);
-const QPaintDevice* store_device(WinData* d);
 
 // Paints the invalid part of a top-level window on screen.
 void screen_update(WinData* top, const QRect& r)
@@ -224,6 +193,8 @@ void screen_update(WinData* top, const QRect& r)
         schedule_mask(top);
     }
 }
+
+namespace {
 
 class TopWidget : public QWidget {
 public:
@@ -303,168 +274,6 @@ void send_size_move(HWND hwnd, const QRect& old_rect, const QRect& new_rect)
         SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(new_rect.width(), new_rect.height()));
 }
 
-void invalidate(HWND hwnd, const QRegion& region, bool erase);
-
-QSize backing_size(const WinData* d) { return d->rect.size().expandedTo(QSize(1, 1)); }
-
-// `to` takes the pixels of `from` at its top-left and black elsewhere (a resized window keeps its picture).
-void carry_pixels(const QImage& from, QImage& to)
-{
-    const int w = std::min(from.width(), to.width()), h = std::min(from.height(), to.height());
-    uchar* const bits = to.bits();
-    for (int y = 0; y < to.height(); ++y) {
-        QRgb* out = reinterpret_cast<QRgb*>(bits + qsizetype(y) * to.bytesPerLine());
-        int x = 0;
-        if (y < h) {
-            std::memcpy(out, from.constScanLine(y), size_t(w) * sizeof(QRgb));
-            x = w;
-        }
-        QRgb* const end = out + to.width();
-        out += x;
-#ifdef __SSE2__
-        // Streamed past the caches: the memory is mostly cold, and the first paint writes it all again.
-        const __m128i black = _mm_set1_epi32(int(qRgb(0, 0, 0)));
-        for (; out < end && (uintptr_t(out) & 15); ++out) *out = qRgb(0, 0, 0);
-        for (; out + 4 <= end; out += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(out), black);
-#endif
-        std::fill(out, end, qRgb(0, 0, 0));
-    }
-#ifdef __SSE2__
-    _mm_sfence();
-#endif
-}
-
-// Qt's backing-store image of the top-level widget, sized to the window, when it can hold the window's
-// pixels as they are; null otherwise (not shown yet, another format). An opaque window's image is 32-bit
-// with an alpha byte that is always 0xFF, as in RGB32: the same bytes.
-QImage* store_image(WinData* d, QSize s)
-{
-    if (!d->gui || !d->widget || d->widget->size() != s) return nullptr;
-    QBackingStore* store = d->widget->backingStore();
-    const QWindow* window = d->widget->windowHandle();
-    if (!store || !window || window->format().hasAlpha() || d->widget->testAttribute(Qt::WA_TranslucentBackground))
-        return nullptr;
-    if (store->size() != s) {
-        if (d->shared) {
-            // Its image goes with the resize: the pixels are kept aside until the new one takes them.
-            d->backing = d->backing.copy();
-            d->shared = false;
-        }
-        store->resize(s);
-    }
-    QPaintDevice* device = store->paintDevice();
-    if (!device || device->devType() != QInternal::Image) return nullptr;
-    QImage* image = static_cast<QImage*>(device);
-    if (image->size() != s || image->devicePixelRatio() != 1.0 ||
-        (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied))
-        return nullptr;
-    return image;
-}
-
-const QPaintDevice* store_device(WinData* d)
-{
-    QBackingStore* store = d->widget ? d->widget->backingStore() : nullptr;
-    return store ? store->paintDevice() : nullptr;
-}
-
-// Waits until Qt's image holds the window's pixels.
-void finish_filling(WinData* d)
-{
-    std::shared_future<void> filling;
-    {
-        std::lock_guard<std::recursive_mutex> g(g_mu);
-        filling = std::exchange(d->filling, {});
-    }
-    if (filling.valid()) filling.wait();
-}
-
-// Qt's image takes the window's pixels from now on: the old ones at the top-left, black elsewhere. With
-// `later` it is filled on another thread; pixels() waits for it.
-void adopt_store(WinData* d, QImage& store, bool later)
-{
-    const QSize s = store.size();
-    uchar* const bits = const_cast<uchar*>(store.constBits());  // never detached: Qt shows from it
-    const qsizetype stride = store.bytesPerLine();
-    auto fill = [from = std::exchange(d->backing, QImage()), bits, s, stride] {
-        gdi::populate(bits, size_t(stride) * size_t(s.height()));
-        QImage to(bits, s.width(), s.height(), stride, QImage::Format_RGB32);
-        carry_pixels(from, to);
-    };
-    // A pool thread already there takes it (a new thread costs more than the filling); with none free
-    // now, it is done here rather than queued behind other work.
-    auto task = std::make_shared<std::packaged_task<void()>>(std::move(fill));
-    std::shared_future<void> filling = task->get_future().share();
-    if (later && QThreadPool::globalInstance()->tryStart([task] { (*task)(); })) {
-        std::lock_guard<std::recursive_mutex> g(g_mu);
-        d->filling = std::move(filling);
-    } else {
-        (*task)();
-    }
-    d->shared_bits = bits;
-    d->backing = QImage(bits, s.width(), s.height(), stride, QImage::Format_RGB32);
-    d->shared = true;
-    // Everything in Qt's image is new to it: it paints the controls over it again and shows it all.
-    d->widget->update();
-}
-
-// The pixels of a top-level window. Held once: in Qt's backing-store image when the widget has one (it
-// keeps what was drawn from paint to paint, and Qt paints the child controls over it and shows it), else
-// in an image of our own. A window's size change makes them the new size lazily, keeping the old pixels
-// at the top-left and black elsewhere.
-QImage* pixels(WinData* d)
-{
-    finish_filling(d);
-    const QSize s = backing_size(d);
-    if (!is_gui_thread()) {
-        if (!d->shared && d->backing.size() != s) {
-            QImage next = gdi::new_image(s);
-            carry_pixels(d->backing, next);
-            d->backing = std::move(next);
-        }
-        return &d->backing;
-    }
-    QImage* store = store_image(d, s);
-    if (d->shared && !(store && store->constBits() == d->shared_bits && d->backing.constBits() == d->shared_bits &&
-                       store->bytesPerLine() == d->backing.bytesPerLine() && d->backing.size() == s)) {
-        // Qt's image changed under the window, or ours was copied off it (a copy of it was written to).
-        // A detached copy holds the latest pixels; memory Qt gave up is never read, and what it held is
-        // painted again.
-        if (d->backing.constBits() == d->shared_bits) {
-            d->backing = QImage();
-            invalidate(d->hwnd, QRegion(QRect(QPoint(0, 0), d->rect.size())), true);
-        }
-        d->shared = false;
-    }
-    if (d->shared) return &d->backing;
-    if (store) {
-        adopt_store(d, *store, false);
-        return &d->backing;
-    }
-    if (d->backing.size() != s) {
-        QImage next = gdi::new_image(s);
-        carry_pixels(d->backing, next);
-        d->backing = std::move(next);
-    }
-    return &d->backing;
-}
-
-// Before a window first shows: its native window and Qt's image are made now, and the image takes the
-// pixels on another thread while the window system shows the window.
-void prepare_to_show(WinData* d)
-{
-    if (!d->gui || !d->widget || !is_gui_thread()) return;
-    finish_filling(d);
-    if (d->shared) return;
-    d->widget->winId();
-    if (QImage* store = store_image(d, backing_size(d))) adopt_store(d, *store, true);
-}
-
-// A size change: Qt's image follows now while the window shows, so that Qt never resizes it itself.
-void resize_backing(WinData* d)
-{
-    if (d->gui && d->widget && d->widget->isVisible()) pixels(d);
-}
-
 // The window manager moved or resized the window (our own changes leave the rectangle equal).
 void TopWidget::sync_geometry()
 {
@@ -500,37 +309,6 @@ void TopWidget::changeEvent(QEvent* e)
     }
 }
 
-// A DC's view of a window: the top-level's backing image, the window's offset in it and its clip.
-class WindowSurface : public gdi::Surface {
-public:
-    WindowSurface(HWND top, QPoint origin, QRegion clip) : top_(top), origin_(origin), clip_(std::move(clip)) {}
-    QImage* image() override
-    {
-        WinData* d = wd(top_);
-        return d && d->top ? pixels(d) : nullptr;
-    }
-    QRect bounds() override
-    {
-        // Qt's image may still be taking the pixels on another thread; its size is known already.
-        WinData* d = wd(top_);
-        return d && d->top ? QRect(QPoint(0, 0), backing_size(d)) : QRect();
-    }
-    QPoint origin() const override { return origin_; }
-    std::optional<QRegion> clip() const override { return clip_; }
-    void changed(const QRect& r) override { screen_update(wd(top_), r); }
-    std::optional<COLORREF> color_key() const override
-    {
-        WinData* d = wd(top_);
-        if (!d || !d->has_key) return std::nullopt;
-        return d->key;
-    }
-
-private:
-    HWND top_;
-    QPoint origin_;
-    QRegion clip_;
-};
-
 // The part of a window's client area (top-level image coordinates) that drawing may touch: inside every
 // ancestor, without visible children when the window clips them.
 QRegion visible_region(HWND hwnd)
@@ -563,6 +341,8 @@ QRegion visible_region(HWND hwnd)
     return r;
 }
 
+}  // namespace
+
 void invalidate(HWND hwnd, const QRegion& region, bool erase)
 {
     {
@@ -585,103 +365,7 @@ void invalidate(HWND hwnd, const QRegion& region, bool erase)
     }
 }
 
-// Bit i set where pixel i of the eight at `p` is not the key colour (`key` without alpha).
-inline uchar not_key_bits(const QRgb* p, QRgb key)
-{
-#ifdef __SSE2__
-    const __m128i rgb = _mm_set1_epi32(0xFFFFFF), k = _mm_set1_epi32(int(key));
-    const __m128i a = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), rgb), k);
-    const __m128i b = _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), rgb), k);
-    return uchar(~(_mm_movemask_ps(_mm_castsi128_ps(a)) | (_mm_movemask_ps(_mm_castsi128_ps(b)) << 4)));
-#else
-    uchar want = 0;
-    for (int i = 0; i < 8; ++i) want |= uchar(((p[i] ^ key) & 0xFFFFFF) != 0) << i;
-    return want;
-#endif
-}
-
-// Brings the shape's pixels in `rect` up to date with the backing image; true when any of them changed.
-// The shape is worked out a byte (8 pixels) at a time.
-bool update_mask(QImage& mask, const QImage& img, QRgb key, const QRect& rect)
-{
-    key &= 0xFFFFFF;
-    bool differs = false;
-    const int left = rect.left(), right = rect.right();
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        const uchar* before = mask.constScanLine(y);
-        uchar* out = nullptr;  // written only where a bit changes: the shared shape stays as it is otherwise
-        for (int bx = left & ~7; bx <= right; bx += 8) {
-            // Bit 1 is color1 (black): the pixel is part of the window.
-            uchar inside = 0xFF, want = 0;
-            if (bx >= left && bx + 7 <= right) {
-                want = not_key_bits(line + bx, key);
-            } else {
-                inside = 0;
-                for (int i = 0; i < 8; ++i) {
-                    const int x = bx + i;
-                    if (x < left || x > right) continue;
-                    inside |= uchar(1u << i);
-                    want |= uchar(((line[x] ^ key) & 0xFFFFFF) != 0) << i;
-                }
-            }
-            const uchar now = static_cast<uchar>((before[bx >> 3] & ~inside) | want);
-            if (now == before[bx >> 3]) continue;
-            if (!out) {
-                out = mask.scanLine(y);
-                before = out;
-            }
-            out[bx >> 3] = now;
-            differs = true;
-        }
-    }
-    return differs;
-}
-
-// The shape of a colour-keyed window: key-coloured pixels are neither drawn nor hit on screen. Only the
-// pixels drawn since the last shape are looked at again.
-void apply_mask(HWND hwnd)
-{
-    WinData* d = wd(hwnd);
-    if (!d || !d->widget) return;
-    d->mask_scheduled = false;
-    const bool offscreen = offscreen_platform();
-    if (!d->has_key) {
-        if (!d->last_mask.isNull() && !offscreen) d->widget->clearMask();
-        d->last_mask = QImage();
-        d->mask_dirty = QRegion();
-        return;
-    }
-    const QImage& img = *pixels(d);
-    QImage mask = d->last_mask;
-    QRegion dirty = d->mask_dirty & img.rect();
-    d->mask_dirty = QRegion();
-    bool differs = false;
-    if (mask.isNull() || mask.size() != img.size() || d->mask_key != d->key) {
-        mask = QImage(img.size(), QImage::Format_MonoLSB);
-        mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-        mask.fill(0);
-        dirty = img.rect();
-        differs = true;
-    }
-    const QRgb key = gdi::to_qrgb(d->key);
-    for (const QRect& r : dirty) differs = update_mask(mask, img, key, r) || differs;
-    if (!differs) return;
-    d->last_mask = mask;
-    d->mask_key = d->key;
-    // The offscreen platform of the tests has no window shapes; the mask is kept for them all the same.
-    if (!offscreen) d->widget->setMask(QBitmap::fromImage(mask));
-}
-
-void schedule_mask(WinData* d)
-{
-    if (d->mask_scheduled || !d->widget) return;
-    d->mask_scheduled = true;
-    // Without window shapes on screen the shape is only built when asked for.
-    if (offscreen_platform()) return;
-    HWND h = d->hwnd;
-    QMetaObject::invokeMethod(d->widget, [h] { apply_mask(h); }, Qt::QueuedConnection);
-}
+namespace {
 
 // X11 keyboard grab while a low-level keyboard hook exists, so that every keystroke reaches the hook.
 struct Xcb {
@@ -1531,7 +1215,7 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps)
     HWND top = root_of(hwnd);
     QPoint off = offset_in_top(hwnd);
     QRegion clip = visible_region(hwnd) & update.translated(off);
-    HDC dc = winport::gdi::create_dc(std::make_shared<WindowSurface>(top, off, clip));
+    HDC dc = winport::gdi::create_dc(make_window_surface(top, off, clip));
     ps->hdc = dc;
     QRect b = update.boundingRect();
     ps->rcPaint = RECT{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
@@ -1559,7 +1243,7 @@ HDC WINAPI GetDC(HWND hwnd)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    return winport::gdi::create_dc(std::make_shared<WindowSurface>(root_of(hwnd), offset_in_top(hwnd), visible_region(hwnd)));
+    return winport::gdi::create_dc(make_window_surface(root_of(hwnd), offset_in_top(hwnd), visible_region(hwnd)));
 }
 
 HDC WINAPI GetWindowDC(HWND hwnd) { return GetDC(hwnd); }

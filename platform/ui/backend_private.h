@@ -1,0 +1,65 @@
+#pragma once
+// The window records behind the Qt backend, shared by the backend_*.cpp files of winport-ui.
+#include "gdi_internal.h"
+#include "window_internal.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+
+#include <future>
+#include <memory>
+#include <mutex>
+
+class QPaintDevice;
+class QWidget;
+
+namespace winport::ui {
+
+struct WinData {
+    HWND hwnd = nullptr;
+    bool top = false;
+    bool gui = false;           // created on the GUI thread: has Qt objects
+    QWidget* widget = nullptr;  // TopWidget, a control's widget, or nullptr for drawn children
+    QRect rect;                 // top-level: client area on screen; child: in the parent's client area
+    bool iconic = false;
+    // Top-level windows only: the window's pixels, made or resized when first wanted (see pixels()). Once
+    // the widget has a backing store it wraps that store's image (`shared`, at `shared_bits`).
+    QImage backing;
+    bool shared = false;
+    const uchar* shared_bits = nullptr;
+    std::shared_future<void> filling;  // Qt's image taking the pixels on another thread; under g_mu
+    QRegion update;             // invalid part, client coordinates
+    bool erase = false;
+    bool has_key = false;
+    COLORREF key = 0;
+    bool mask_scheduled = false;
+    QImage last_mask;           // the shape, built with `mask_key` from the backing image
+    COLORREF mask_key = 0;
+    QRegion mask_dirty;         // backing pixels changed since the shape was built
+    // Hidden into a notification area that does not exist: minimised instead, and a restore by the user
+    // posts the icon's double-click.
+    bool tray_fallback = false;
+    UINT tray_msg = 0;
+    UINT tray_id = 0;
+};
+
+// backend_qt.cpp: the window records, their invalid parts and the screen.
+extern std::recursive_mutex g_mu;
+WinData* wd(HWND hwnd);
+bool offscreen_platform();
+void screen_update(WinData* top, const QRect& r);
+void invalidate(HWND hwnd, const QRegion& region, bool erase);
+
+// backend_pixels.cpp: a top-level window's pixels and its shape.
+QImage* pixels(WinData* d);
+const QPaintDevice* store_device(WinData* d);
+void finish_filling(WinData* d);
+void prepare_to_show(WinData* d);
+void resize_backing(WinData* d);
+// A DC's view of a window: the top-level's backing image, the window's offset in it and its clip.
+std::shared_ptr<gdi::Surface> make_window_surface(HWND top, QPoint origin, QRegion clip);
+void apply_mask(HWND hwnd);
+void schedule_mask(WinData* d);
+
+}  // namespace winport::ui
