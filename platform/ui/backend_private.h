@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QPaintDevice;
 class QWidget;
@@ -46,6 +47,7 @@ struct WinData {
 
 // backend_qt.cpp: the window records, their invalid parts and the screen.
 extern std::recursive_mutex g_mu;
+extern std::vector<HWND> g_z;  // top-level windows, top first
 WinData* wd(HWND hwnd);
 bool offscreen_platform();
 void screen_update(WinData* top, const QRect& r);
@@ -61,5 +63,12 @@ void resize_backing(WinData* d);
 std::shared_ptr<gdi::Surface> make_window_surface(HWND top, QPoint origin, QRegion clip);
 void apply_mask(HWND hwnd);
 void schedule_mask(WinData* d);
+
+// backend_x11.cpp: the X11 keyboard grab and pointer query.
+bool left_button_down_on_server();
+// Grabs or lets go of the keyboard as a low-level keyboard hook comes or goes.
+void sync_keyboard_grab();
+// The grab's key events become input_key calls; called once, when the GUI thread is set up.
+void install_grab_filter();
 
 }  // namespace winport::ui

@@ -1,0 +1,131 @@
+// The X11 connection of Qt's platform plugin: the keyboard grab that a low-level keyboard hook needs, and
+// the pointer's buttons as the X server has them.
+#include "../core/user_internal.h"
+#include "backend_private.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+namespace winport::ui {
+
+namespace {
+
+// X11 keyboard grab while a low-level keyboard hook exists, so that every keystroke reaches the hook.
+struct Xcb {
+    bool loaded = false;
+    xcb_grab_keyboard_cookie_t (*grab)(xcb_connection_t*, uint8_t, xcb_window_t, xcb_timestamp_t, uint8_t,
+                                       uint8_t) = nullptr;
+    xcb_void_cookie_t (*ungrab)(xcb_connection_t*, xcb_timestamp_t) = nullptr;
+    int (*flush)(xcb_connection_t*) = nullptr;
+    void (*discard)(xcb_connection_t*, unsigned int) = nullptr;
+    // Asking where the pointer is and which buttons are down (not needed for the grab).
+    xcb_query_pointer_cookie_t (*query_pointer)(xcb_connection_t*, xcb_window_t) = nullptr;
+    xcb_query_pointer_reply_t* (*query_pointer_reply)(xcb_connection_t*, xcb_query_pointer_cookie_t,
+                                                      xcb_generic_error_t**) = nullptr;
+    const xcb_setup_t* (*get_setup)(xcb_connection_t*) = nullptr;
+    xcb_screen_iterator_t (*roots)(const xcb_setup_t*) = nullptr;
+    xcb_connection_t* conn = nullptr;
+    bool grabbed = false;
+} g_xcb;
+
+xcb_connection_t* xcb_conn()
+{
+    if (g_xcb.loaded) return g_xcb.conn;
+    g_xcb.loaded = true;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return nullptr;
+    // libxcb is already loaded by Qt's platform plugin; we only look its functions up.
+    void* lib = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return nullptr;
+    g_xcb.grab = reinterpret_cast<decltype(g_xcb.grab)>(dlsym(lib, "xcb_grab_keyboard"));
+    g_xcb.ungrab = reinterpret_cast<decltype(g_xcb.ungrab)>(dlsym(lib, "xcb_ungrab_keyboard"));
+    g_xcb.flush = reinterpret_cast<decltype(g_xcb.flush)>(dlsym(lib, "xcb_flush"));
+    g_xcb.discard = reinterpret_cast<decltype(g_xcb.discard)>(dlsym(lib, "xcb_discard_reply"));
+    g_xcb.query_pointer = reinterpret_cast<decltype(g_xcb.query_pointer)>(dlsym(lib, "xcb_query_pointer"));
+    g_xcb.query_pointer_reply =
+        reinterpret_cast<decltype(g_xcb.query_pointer_reply)>(dlsym(lib, "xcb_query_pointer_reply"));
+    g_xcb.get_setup = reinterpret_cast<decltype(g_xcb.get_setup)>(dlsym(lib, "xcb_get_setup"));
+    g_xcb.roots = reinterpret_cast<decltype(g_xcb.roots)>(dlsym(lib, "xcb_setup_roots_iterator"));
+    if (g_xcb.grab && g_xcb.ungrab && g_xcb.flush && g_xcb.discard) g_xcb.conn = x11->connection();
+    return g_xcb.conn;
+}
+
+}  // namespace
+
+// Whether the X server still holds the left button down; true where that cannot be asked (no X11).
+bool left_button_down_on_server()
+{
+    xcb_connection_t* c = xcb_conn();
+    if (!c || !g_xcb.query_pointer || !g_xcb.query_pointer_reply || !g_xcb.get_setup || !g_xcb.roots) return true;
+    xcb_screen_iterator_t screen = g_xcb.roots(g_xcb.get_setup(c));
+    if (!screen.data) return true;
+    xcb_query_pointer_reply_t* r = g_xcb.query_pointer_reply(c, g_xcb.query_pointer(c, screen.data->root), nullptr);
+    if (!r) return true;
+    const bool down = r->mask & XCB_BUTTON_MASK_1;
+    std::free(r);
+    return down;
+}
+
+void sync_keyboard_grab()
+{
+    bool want = winport::keyboard_hook_installed();
+    if (want == g_xcb.grabbed) return;
+    xcb_connection_t* c = xcb_conn();
+    if (!c) return;
+    if (want) {
+        // Grab on one of our visible windows; key events then come to us whatever has the focus.
+        WId win = 0;
+        for (HWND h : g_z) {
+            WinData* d = wd(h);
+            if (d && d->widget && d->widget->isVisible()) {
+                win = d->widget->winId();
+                break;
+            }
+        }
+        if (!win) return;
+        auto cookie = g_xcb.grab(c, 0, static_cast<xcb_window_t>(win), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                 XCB_GRAB_MODE_ASYNC);
+        g_xcb.discard(c, cookie.sequence);
+    } else {
+        g_xcb.ungrab(c, XCB_CURRENT_TIME);
+    }
+    g_xcb.flush(c);
+    g_xcb.grabbed = want;
+}
+
+namespace {
+
+// Key events of the grab come straight from the X server with their keycodes.
+class GrabFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (!g_xcb.grabbed || type != "xcb_generic_event_t") return false;
+        auto* ev = static_cast<xcb_generic_event_t*>(message);
+        uint8_t kind = ev->response_type & 0x7F;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
+        auto* key = reinterpret_cast<xcb_key_press_event_t*>(ev);
+        DWORD vk, scan;
+        bool ext;
+        if (keycode_to_vk(key->detail, &vk, &scan, &ext)) input_key(vk, scan, ext, kind == XCB_KEY_PRESS);
+        return true;
+    }
+};
+
+}  // namespace
+
+void install_grab_filter()
+{
+    static GrabFilter grab_filter;
+    qApp->installNativeEventFilter(&grab_filter);
+}
+
+}  // namespace winport::ui
