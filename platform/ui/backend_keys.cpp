@@ -1,6 +1,12 @@
 // X11 keycodes (the Linux input codes plus 8) to Windows virtual keys, set-1 scan codes and the extended
-// flag, by physical key, so the result does not depend on the keyboard layout in use.
+// flag, by physical key, so the result does not depend on the keyboard layout in use; and Qt's key events
+// of our widgets, which become input_key calls.
+#include "backend_private.h"
 #include "window_internal.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 namespace winport::ui {
 
@@ -104,5 +110,65 @@ bool vk_is_extended(DWORD vk)
         if (k.vk == vk) return k.extended;
     return false;
 }
+
+namespace {
+
+DWORD vk_from_qt(int key, bool keypad)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<DWORD>('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return keypad ? VK_NUMPAD0 + (key - Qt::Key_0) : static_cast<DWORD>('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
+    struct Row {
+        int qt;
+        DWORD vk;
+    };
+    static const Row kRows[] = {
+        {Qt::Key_Escape, VK_ESCAPE},   {Qt::Key_Tab, VK_TAB},         {Qt::Key_Backtab, VK_TAB},
+        {Qt::Key_Backspace, VK_BACK},  {Qt::Key_Return, VK_RETURN},   {Qt::Key_Enter, VK_RETURN},
+        {Qt::Key_Insert, VK_INSERT},   {Qt::Key_Delete, VK_DELETE},   {Qt::Key_Pause, VK_PAUSE},
+        {Qt::Key_Print, VK_SNAPSHOT},  {Qt::Key_Home, VK_HOME},       {Qt::Key_End, VK_END},
+        {Qt::Key_Left, VK_LEFT},       {Qt::Key_Up, VK_UP},           {Qt::Key_Right, VK_RIGHT},
+        {Qt::Key_Down, VK_DOWN},       {Qt::Key_PageUp, VK_PRIOR},    {Qt::Key_PageDown, VK_NEXT},
+        {Qt::Key_Shift, VK_LSHIFT},    {Qt::Key_Control, VK_LCONTROL}, {Qt::Key_Alt, VK_LMENU},
+        {Qt::Key_Meta, VK_LWIN},       {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_NumLock, VK_NUMLOCK},
+        {Qt::Key_ScrollLock, VK_SCROLL}, {Qt::Key_Space, VK_SPACE},   {Qt::Key_Menu, VK_APPS},
+        {Qt::Key_Minus, VK_OEM_MINUS}, {Qt::Key_Equal, VK_OEM_PLUS},  {Qt::Key_BracketLeft, VK_OEM_4},
+        {Qt::Key_BracketRight, VK_OEM_6}, {Qt::Key_Semicolon, VK_OEM_1}, {Qt::Key_Apostrophe, VK_OEM_7},
+        {Qt::Key_QuoteLeft, VK_OEM_3}, {Qt::Key_Backslash, VK_OEM_5}, {Qt::Key_Comma, VK_OEM_COMMA},
+        {Qt::Key_Period, VK_OEM_PERIOD}, {Qt::Key_Slash, VK_OEM_2},   {Qt::Key_Asterisk, VK_MULTIPLY},
+        {Qt::Key_Plus, VK_ADD},
+    };
+    for (const Row& r : kRows)
+        if (r.qt == key) return r.vk;
+    return 0;
+}
+
+// Key events of our widgets become Win32 key messages (the EDIT control edits its Qt widget itself).
+class KeyFilter : public QObject {
+public:
+    explicit KeyFilter(QObject* parent) : QObject(parent) {}
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (!w || !w->window() || !w->window()->property("winport_top").toBool()) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        bool down = e->type() == QEvent::KeyPress;
+        if (k->isAutoRepeat() && !down) return true;
+        DWORD vk = 0, scan = 0;
+        bool ext = false;
+        if (!k->nativeScanCode() || !keycode_to_vk(k->nativeScanCode(), &vk, &scan, &ext)) {
+            vk = vk_from_qt(k->key(), k->modifiers() & Qt::KeypadModifier);
+            ext = k->key() == Qt::Key_Enter;
+        }
+        if (vk) input_key(vk, scan, ext, down);
+        return true;
+    }
+};
+
+}  // namespace
+
+void install_key_filter() { qApp->installEventFilter(new KeyFilter(qApp)); }
 
 }  // namespace winport::ui

@@ -64,6 +64,10 @@ std::shared_ptr<gdi::Surface> make_window_surface(HWND top, QPoint origin, QRegi
 void apply_mask(HWND hwnd);
 void schedule_mask(WinData* d);
 
+// backend_keys.cpp: Qt's key events of our widgets become input_key calls; called once, when the GUI
+// thread is set up.
+void install_key_filter();
+
 // backend_x11.cpp: the X11 keyboard grab and pointer query.
 bool left_button_down_on_server();
 // Grabs or lets go of the keyboard as a low-level keyboard hook comes or goes.
