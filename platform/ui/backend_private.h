@@ -45,12 +45,22 @@ struct WinData {
     UINT tray_id = 0;
 };
 
-// backend_qt.cpp: the window records, their invalid parts and the screen.
+// backend_qt.cpp: the window records, the window tree and the screen.
 extern std::recursive_mutex g_mu;
 extern std::vector<HWND> g_z;  // top-level windows, top first
 WinData* wd(HWND hwnd);
 bool offscreen_platform();
 void screen_update(WinData* top, const QRect& r);
+// The window tree, as the window manager of core/ keeps it.
+DWORD style_of(HWND hwnd);
+HWND parent_of(HWND hwnd);
+std::vector<HWND> children_of(HWND hwnd);
+HWND root_of(HWND hwnd);
+bool visible(HWND hwnd);
+// Offset of a window's client area inside its top-level window's client area.
+QPoint offset_in_top(HWND hwnd);
+
+// backend_paint.cpp: the update regions.
 void invalidate(HWND hwnd, const QRegion& region, bool erase);
 
 // backend_pixels.cpp: a top-level window's pixels and its shape.
