@@ -31,10 +31,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -78,27 +80,51 @@ void for_bands(int y0, int rows, int bands, const F& f)
         f(0, first(0), first(1) - 1);
         return;
     }
+    // Waking a pool thread can cost tens of microseconds (a virtual machine's interrupts): this thread wakes
+    // one and starts on its bands, and every taker woken wakes up to two more, until enough are.
     struct Shared {
-        std::atomic<int> next{0}, done{0};
+        std::atomic<int> next{0}, done{0}, to_wake{0};
+        int bands = 0;
+        std::function<void(int)> band;
         std::mutex mu;
         std::condition_variable all_done;
-    };
-    const auto shared = std::make_shared<Shared>();
-    // A pool thread that starts after every band is taken finds none and never touches `f`.
-    const auto work = [shared, bands, first, &f] {
-        for (int i; (i = shared->next.fetch_add(1)) < bands;) {
-            f(i, first(i), first(i + 1) - 1);
-            if (shared->done.fetch_add(1) + 1 == bands) {
-                std::lock_guard<std::mutex> lock(shared->mu);
-                shared->all_done.notify_all();
+
+        void wake(int most)
+        {
+            for (int k = 0; k < most && to_wake.fetch_sub(1) > 0; ++k)
+                QThreadPool::globalInstance()->start([s = self.lock()] {
+                    if (s) s->take(2);
+                });
+        }
+        // A taker that starts after every band is taken finds none and never touches `band`.
+        void take(int wakes)
+        {
+            wake(wakes);
+            for (int i; (i = next.fetch_add(1)) < bands;) {
+                band(i);
+                if (done.fetch_add(1) + 1 == bands) {
+                    std::lock_guard<std::mutex> lock(mu);
+                    all_done.notify_all();
+                }
             }
         }
+        std::weak_ptr<Shared> self;
     };
-    // Each taker goes on to the next band: more takers than the pool has threads would only queue.
-    QThreadPool* const pool = QThreadPool::globalInstance();
-    const int takers = std::min(bands, pool->maxThreadCount() + 1);
-    for (int i = 1; i < takers; ++i) pool->start(work);
-    work();
+    const auto shared = std::make_shared<Shared>();
+    shared->self = shared;
+    shared->bands = bands;
+    shared->band = [&f, &first](int i) { f(i, first(i), first(i + 1) - 1); };
+    // More takers than the pool has threads would only queue.
+    shared->to_wake = std::min(bands, QThreadPool::globalInstance()->maxThreadCount() + 1) - 1;
+    shared->take(1);
+    // The last bands are under way on other threads: waiting for them awake a little while spares this
+    // thread a wake-up of its own.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+    while (shared->done.load() != bands && std::chrono::steady_clock::now() < until) {
+#ifdef __SSE2__
+        _mm_pause();
+#endif
+    }
     std::unique_lock<std::mutex> lock(shared->mu);
     shared->all_done.wait(lock, [&shared, bands] { return shared->done.load() == bands; });
 }
