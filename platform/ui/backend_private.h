@@ -22,6 +22,7 @@ struct WinData {
     bool top = false;
     bool gui = false;           // created on the GUI thread: has Qt objects
     QWidget* widget = nullptr;  // TopWidget, a control's widget, or nullptr for drawn children
+    bool control = false;       // a built-in control whose widget is made when it first shows
     QRect rect;                 // top-level: client area on screen; child: in the parent's client area
     bool iconic = false;
     // Top-level windows only: the window's pixels, made or resized when first wanted (see pixels()). Once

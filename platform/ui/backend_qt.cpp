@@ -151,6 +151,8 @@ bool disabled_chain(HWND hwnd)
     return false;
 }
 
+void make_widget(WinData* d);
+
 // Qt shows a child widget only while it is not hidden itself, and a control created in a hidden dialog was
 // hidden: keep the controls' widgets in step with Windows' rule (a window shows when it and all its
 // ancestors are visible).
@@ -158,7 +160,11 @@ void sync_control_widgets(HWND hwnd)
 {
     for (HWND c : children_of(hwnd)) {
         WinData* cd = wd(c);
-        if (cd && cd->widget && cd->gui && !cd->top) cd->widget->setVisible(really_visible(c));
+        if (cd && cd->gui && !cd->top) {
+            const bool shown = really_visible(c);
+            if (shown) make_widget(cd);
+            if (cd->widget) cd->widget->setVisible(shown);
+        }
         sync_control_widgets(c);
     }
 }
@@ -397,6 +403,20 @@ void place_control(WinData* d)
     d->widget->setGeometry(QRect(off, d->rect.size()));
 }
 
+// A built-in control's widget, if it has none yet: placed, enabled and shown as the window is.
+void make_widget(WinData* d)
+{
+    if (d->widget || !d->control || !d->gui) return;
+    WinData* t = wd(root_of(d->hwnd));
+    if (!t || !t->widget) return;
+    d->widget = make_control_widget(d->hwnd, t->widget);
+    if (!d->widget) return;
+    place_control(d);
+    d->widget->setEnabled(!(style_of(d->hwnd) & WS_DISABLED));
+    d->widget->setVisible(really_visible(d->hwnd));
+    if (g_focus == d->hwnd) d->widget->setFocus(Qt::OtherFocusReason);
+}
+
 class Backend : public UserBackend {
 public:
     void window_created(HWND hwnd, const CREATESTRUCTW& cs) override
@@ -426,12 +446,11 @@ public:
             HWND top = root_of(hwnd);
             WinData* t = wd(top);
             std::u16string cls = cs.lpszClass && !IS_INTRESOURCE(cs.lpszClass) ? cs.lpszClass : class_name(hwnd);
+            // Made now only when it shows at once: a dialog's controls wait for the dialog to show, and the
+            // ones hidden on its first page cost nothing until they appear.
             if (t && t->widget) {
-                raw->widget = create_control_widget(hwnd, cls, static_cast<DWORD>(cs.style), t->widget);
-                if (raw->widget) {
-                    place_control(raw);
-                    raw->widget->setVisible((cs.style & WS_VISIBLE) && really_visible(parent_of(hwnd)));
-                }
+                raw->control = register_control(hwnd, cls, static_cast<DWORD>(cs.style));
+                if ((cs.style & WS_VISIBLE) && really_visible(parent_of(hwnd))) make_widget(raw);
             }
         }
     }
@@ -744,7 +763,26 @@ void set_screen_size_override(std::optional<QSize> size) { g_screen_override = s
 QWidget* window_widget(HWND hwnd)
 {
     WinData* d = wd(hwnd);
+    if (d) make_widget(d);
     return d ? d->widget : nullptr;
+}
+
+void ensure_control_widget(HWND hwnd)
+{
+    if (WinData* d = wd(hwnd)) make_widget(d);
+}
+
+void remake_control_widget(HWND hwnd)
+{
+    WinData* d = wd(hwnd);
+    if (!d || !d->control || !d->gui) return;
+    if (QWidget* old = std::exchange(d->widget, nullptr)) {
+        drop_control_widget(hwnd);
+        old->hide();
+        // It may be the widget whose event is being handled now.
+        old->deleteLater();
+    }
+    make_widget(d);
 }
 
 QRect client_screen_rect(HWND hwnd)
@@ -1070,7 +1108,9 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd)
         if (cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE && !d->iconic)
             SetActiveWindow(hwnd);
     } else {
-        if (d->widget && d->gui) d->widget->setVisible(show && really_visible(parent_of(hwnd)));
+        const bool shown = show && really_visible(parent_of(hwnd));
+        if (shown) make_widget(d);
+        if (d->widget && d->gui) d->widget->setVisible(shown);
         sync_control_widgets(hwnd);
         if (!show && g_focus == hwnd) g_focus = nullptr;
         HWND parent = parent_of(hwnd);

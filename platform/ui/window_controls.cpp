@@ -4,6 +4,7 @@
 #include "gdi_internal.h"
 #include "window_internal.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -12,16 +13,24 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace winport::ui {
 
 namespace {
 
+// An edit's Qt widget is made when the edit first shows or a message needs it (see make_control_widget).
+// A read-only multi-line edit shows its text in a label, far cheaper to make than the full editor, until
+// something only the editor does is asked of it.
 struct EditData {
     QLineEdit* line = nullptr;
     QPlainTextEdit* text = nullptr;
+    QLabel* label = nullptr;
+    bool multiline = false;
+    bool full = false;   // the full editor even when read-only
     bool quiet = false;  // a change made by WM_SETTEXT of a multi-line edit: no EN_CHANGE, as on Windows
     HFONT font = nullptr;
+    std::optional<QFont> qfont;  // what the widget shows the text in (or will), once a font was set
     COLORREF fg = CLR_INVALID, bg = CLR_INVALID;
 };
 
@@ -53,20 +62,29 @@ void notify_parent(HWND hwnd, WORD code)
     if (parent) SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
 }
 
-QString edit_text(const EditData& e) { return e.line ? e.line->text() : e.text->toPlainText(); }
+// Only for an edit that has its widget.
+QString edit_text(const EditData& e)
+{
+    return e.line ? e.line->text() : e.text ? e.text->toPlainText() : e.label->text();
+}
 
-QWidget* edit_widget(const EditData& e) { return e.line ? static_cast<QWidget*>(e.line) : e.text; }
+QWidget* edit_widget(const EditData& e)
+{
+    if (e.line) return e.line;
+    if (e.text) return e.text;
+    return e.label;
+}
 
 // Glyphs the edit's face lacks are drawn in the program's own faces (those the captions use), chosen for the
 // script of the edit's text, not in whatever else the font configuration would load.
 void set_fallback_faces(EditData& e, const QString& text)
 {
-    QWidget* w = edit_widget(e);
-    QFont f = w->font();
+    if (!e.qfont) return;
+    QFont& f = *e.qfont;
     const QStringList families = QStringList{f.families().value(0, f.family())} + gdi::fallback_faces(text);
     if (f.families() == families) return;
     f.setFamilies(families);
-    w->setFont(f);
+    if (QWidget* w = edit_widget(e)) w->setFont(f);
 }
 
 // A multi-line edit's text has "\r\n" line ends (kept exactly as set); its editor holds paragraphs.
@@ -115,7 +133,7 @@ void store_text(HWND hwnd, const QString& text)
 void refresh_colors(HWND hwnd, EditData& e)
 {
     HWND parent = GetParent(hwnd);
-    if (!parent) return;
+    if (!parent || !edit_widget(e)) return;
     bool ro = (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY) || !IsWindowEnabled(hwnd);
     HDC dc = CreateCompatibleDC(nullptr);
     auto brush = reinterpret_cast<HBRUSH>(
@@ -137,6 +155,22 @@ void refresh_colors(HWND hwnd, EditData& e)
     if (e.text) e.text->viewport()->setPalette(p);
 }
 
+// A label shows a caret while its text can be selected with the keys.
+void set_label_caret(QLabel& label, bool shown)
+{
+    label.setTextInteractionFlags(shown ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                        : Qt::TextSelectableByMouse);
+    label.setFocusPolicy(Qt::ClickFocus);
+}
+
+// The face is chosen for the script of the text the edit holds when it is given the font.
+void set_font(EditData& e, const QString& text)
+{
+    e.qfont = gdi::font_for_text(e.font, text);
+    if (QWidget* w = edit_widget(e)) w->setFont(*e.qfont);
+    set_fallback_faces(e, text);
+}
+
 void edit_insert(EditData& e, const QString& s)
 {
     if (e.line)
@@ -145,38 +179,86 @@ void edit_insert(EditData& e, const QString& s)
         e.text->insertPlainText(shown_text(s));
 }
 
-LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+// Shows `s` (the whole window text) in the edit's widget. Only a single-line edit given new text by
+// WM_SETTEXT tells its parent (EN_CHANGE), as on Windows.
+void show_text(EditData& e, const QString& s, bool notify)
+{
+    e.quiet = !notify || e.text != nullptr;
+    if (e.line) {
+        e.line->setText(s);
+        e.line->setCursorPosition(0);  // Windows shows new text from its start, caret at 0
+    } else if (e.text) {
+        if (e.text->toPlainText() != shown_text(s)) e.text->setPlainText(shown_text(s));
+    } else if (e.label) {
+        e.label->setText(shown_text(s));
+    }
+    e.quiet = false;
+}
+
+QString window_text_of(HWND hwnd)
+{
+    int n = GetWindowTextLengthW(hwnd);
+    std::u16string s(static_cast<size_t>(n) + 1, u'\0');
+    s.resize(static_cast<size_t>(GetWindowTextW(hwnd, &s[0], n + 1)));
+    return to_qstring(s);
+}
+
+// The edit with the widget a message needs: any widget for the focus; the full editor for typing, the
+// caret, the selection and the rest, which a label does not do (the label gives way to it).
+EditData* edit_for(HWND hwnd, UINT msg)
 {
     EditData* e = edit_of(hwnd);
+    if (!e) return nullptr;
+    switch (msg) {
+    case WM_SETFOCUS:
+        if (!edit_widget(*e)) ensure_control_widget(hwnd);
+        break;
+    case WM_CHAR:
+    case WM_KEYDOWN:
+        // A read-only edit takes no typing, and a multi-line one moves no caret here.
+        if (e->label && (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY)) return e;
+        [[fallthrough]];
+    case EM_LIMITTEXT:
+        // Only a single-line edit keeps a limit.
+        if (e->multiline) return e;
+        [[fallthrough]];
+    case EM_SETSEL:
+    case EM_GETSEL:
+    case EM_REPLACESEL:
+    case EM_SETREADONLY:
+    case EM_GETLINECOUNT:
+    case EM_LINESCROLL:
+        if (e->label) {
+            e->full = true;
+            remake_control_widget(hwnd);
+        } else if (!edit_widget(*e)) {
+            ensure_control_widget(hwnd);
+        }
+        break;
+    default: return e;
+    }
+    e = edit_of(hwnd);
+    return e && edit_widget(*e) ? e : nullptr;
+}
+
+LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    EditData* e = edit_for(hwnd, msg);
     if (!e) return DefWindowProcW(hwnd, msg, wp, lp);
     DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
     bool ro = style & ES_READONLY;
     switch (msg) {
-    case WM_CREATE: {
-        int n = GetWindowTextLengthW(hwnd);
-        std::u16string s(static_cast<size_t>(n) + 1, u'\0');
-        GetWindowTextW(hwnd, &s[0], n + 1);
-        s.resize(static_cast<size_t>(n));
-        e->quiet = true;
-        if (e->line) {
-            e->line->setText(to_qstring(s));
-            e->line->setCursorPosition(0);  // Windows shows new text from its start, caret at 0
-        } else
-            e->text->setPlainText(shown_text(to_qstring(s)));
-        e->quiet = false;
+    case WM_CREATE:
+        if (edit_widget(*e)) show_text(*e, window_text_of(hwnd), false);
         return 0;
-    }
     case WM_SETTEXT: {
-        LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
         QString s = to_qstring(reinterpret_cast<LPCWSTR>(lp));
-        if (e->font) set_fallback_faces(*e, s);
-        e->quiet = e->text != nullptr;
-        if (e->line) {
-            e->line->setText(s);
-            e->line->setCursorPosition(0);
-        } else if (e->text->toPlainText() != shown_text(s))
-            e->text->setPlainText(shown_text(s));
-        e->quiet = false;
+        // Without its widget yet, a single-line edit tells its parent of the change itself.
+        const bool tells = !e->multiline && !edit_widget(*e) && window_text_of(hwnd) != s;
+        LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
+        set_fallback_faces(*e, s);
+        show_text(*e, s, true);
+        if (tells) notify_parent(hwnd, EN_CHANGE);
         return r;
     }
     case WM_CHAR: {
@@ -279,18 +361,13 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (e->text && (style & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+        if (e->multiline && (style & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
         return code;
     }
-    case WM_SETFONT: {
+    case WM_SETFONT:
         e->font = reinterpret_cast<HFONT>(wp);
-        if (e->font) {
-            const QString text = edit_text(*e);
-            edit_widget(*e)->setFont(gdi::font_for_text(e->font, text));
-            set_fallback_faces(*e, text);
-        }
+        if (e->font) set_font(*e, window_text_of(hwnd));
         return 0;
-    }
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(e->font);
     case WM_PAINT: {
@@ -476,13 +553,35 @@ void register_builtin_classes()
     }
 }
 
-QWidget* create_control_widget(HWND hwnd, const std::u16string& cls, DWORD style, QWidget* parent)
+bool register_control(HWND hwnd, const std::u16string& cls, DWORD style)
 {
-    if (!same_class(cls, u"EDIT")) return nullptr;
+    if (!same_class(cls, u"EDIT")) return false;
     EditData e;
+    e.multiline = style & ES_MULTILINE;
+    g_edits[hwnd] = e;
+    return true;
+}
+
+QWidget* make_control_widget(HWND hwnd, QWidget* parent)
+{
+    EditData* found = edit_of(hwnd);
+    if (!found || edit_widget(*found)) return nullptr;
+    EditData& e = *found;
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    const bool frame = style & WS_BORDER;
     QWidget* w;
-    bool frame = style & WS_BORDER;
-    if (style & ES_MULTILINE) {
+    if (e.multiline && (style & ES_READONLY) && !e.full) {
+        e.label = new QLabel(parent);
+        // The text is never markup, whatever it holds.
+        e.label->setTextFormat(Qt::PlainText);
+        e.label->setWordWrap(true);
+        e.label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // The editor's one-pixel document margin, except at the bottom, where it draws a cut line to the edge.
+        e.label->setContentsMargins(1, 1, 1, 0);
+        set_label_caret(*e.label, true);
+        e.label->setFrameShape(frame ? QFrame::Box : QFrame::NoFrame);
+        w = e.label;
+    } else if (e.multiline) {
         e.text = new QPlainTextEdit(parent);
         e.text->setReadOnly(style & ES_READONLY);
         e.text->setFrameShape(frame ? QFrame::Box : QFrame::NoFrame);
@@ -513,8 +612,20 @@ QWidget* create_control_widget(HWND hwnd, const std::u16string& cls, DWORD style
     }
     w->installEventFilter(new EditFocusFilter(hwnd, w));
     w->setFocusPolicy(Qt::ClickFocus);
-    g_edits[hwnd] = e;
+    // What the edit was given before it had a widget; its colours come with its next paint.
+    if (e.qfont) w->setFont(*e.qfont);
+    show_text(e, window_text_of(hwnd), false);
+    e.fg = e.bg = CLR_INVALID;
     return w;
+}
+
+void drop_control_widget(HWND hwnd)
+{
+    if (EditData* e = edit_of(hwnd)) {
+        e->line = nullptr;
+        e->text = nullptr;
+        e->label = nullptr;
+    }
 }
 
 }  // namespace winport::ui
@@ -571,17 +682,19 @@ UINT WINAPI GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int max)
 BOOL WINAPI HideCaret(HWND hwnd)
 {
     EditData* e = edit_of(hwnd);
-    if (!e) return FALSE;
+    if (!e || !edit_widget(*e)) return FALSE;
     if (e->text) e->text->setCursorWidth(0);
     if (e->line) e->line->setCursorMoveStyle(Qt::LogicalMoveStyle);
+    if (e->label) set_label_caret(*e->label, false);
     return TRUE;
 }
 
 BOOL WINAPI ShowCaret(HWND hwnd)
 {
     EditData* e = edit_of(hwnd);
-    if (!e) return FALSE;
+    if (!e || !edit_widget(*e)) return FALSE;
     if (e->text) e->text->setCursorWidth(1);
+    if (e->label) set_label_caret(*e->label, true);
     return TRUE;
 }
 

@@ -79,8 +79,16 @@ void set_tray_fallback(HWND hwnd, UINT callback_msg, UINT id, bool on);
 
 // Built-in window classes (EDIT, SCROLLBAR, STATIC, BUTTON, tooltips): registered with the backend.
 void register_builtin_classes();
-// Creates the Qt widget of a built-in control, or nullptr for classes drawn by their own procedure.
-QWidget* create_control_widget(HWND hwnd, const std::u16string& cls, DWORD style, QWidget* parent);
+// Built-in controls shown by a Qt widget (EDIT): register_control is told of each new control and says
+// whether its class has one (the others are drawn by their own procedure). The widget is made by
+// make_control_widget (nullptr when it has one already) when the control first shows or a message needs it
+// (ensure_control_widget); remake_control_widget puts a new one in its place (drop_control_widget forgets
+// the old one first).
+bool register_control(HWND hwnd, const std::u16string& cls, DWORD style);
+QWidget* make_control_widget(HWND hwnd, QWidget* parent);
+void drop_control_widget(HWND hwnd);
+void ensure_control_widget(HWND hwnd);
+void remake_control_widget(HWND hwnd);
 
 // Runs a nested message loop until done() is true (message boxes and Qt dialogs keep the program's
 // messages flowing, as Windows' modal loops do). A WM_QUIT ends it early and stays pending; returns false then.

@@ -7,6 +7,7 @@
 #include <winport_driver.h>
 
 #include <QGlyphRun>
+#include <QLineEdit>
 #include <QPalette>
 #include <QRawFont>
 #include <QTextLayout>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace drv = winport::driver;
@@ -249,6 +251,143 @@ TEST_F(UiControlsTest, EditDrawsOtherScriptsInTheProgramsFaces)
     });
     drv::step([&] { drv::key(VK_ESCAPE); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+const AFX_DLGITEM kShownTextItems[] = {
+    {u"EDIT", u"", kEdit, WS_VISIBLE | ES_MULTILINE, 0, 10, 10, 120, 70},
+    {u"EDIT", u"", kReadOnlyEdit, WS_VISIBLE | ES_MULTILINE | ES_READONLY, 0, 150, 10, 120, 70},
+};
+const AFX_DLGTEMPLATE kShownTextDialog = {WS_POPUP | WS_VISIBLE, 0, 100, 100, 300, 100, u"shown", kShownTextItems, 2};
+
+// The window's pixels of a control, row by row.
+std::vector<COLORREF> control_pixels(HWND dlg, UINT id)
+{
+    std::vector<COLORREF> all;
+    int w = 0, h = 0;
+    EXPECT_TRUE(drv::capture(dlg, &all, &w, &h));
+    RECT r;
+    HWND c = GetDlgItem(dlg, id);
+    GetWindowRect(c, &r);
+    POINT at{r.left, r.top};
+    ScreenToClient(dlg, &at);
+    std::vector<COLORREF> out;
+    for (int y = at.y; y < at.y + (r.bottom - r.top) && y < h; ++y)
+        for (int x = at.x; x < at.x + (r.right - r.left) && x < w; ++x) out.push_back(all[size_t(y) * size_t(w) + size_t(x)]);
+    return out;
+}
+
+// A read-only multi-line edit shows its text as the editable one does: the same lines, wrapped at the same
+// words, markup shown as it is written. Given the caret, the selection or typing, it keeps its text, font
+// and place and does them as an editable edit does.
+TEST_F(UiControlsTest, ReadOnlyMultiLineEditShowsAndEditsLikeTheEditor)
+{
+    CTestDialog dlg(kShownTextDialog);
+    // Both in one set of colours.
+    dlg.m_readOnlyText = dlg.m_editText;
+    dlg.m_readOnlyBrush.DeleteObject();
+    dlg.m_readOnlyBrush.CreateSolidBrush(RGB(10, 20, 120));
+    LOGFONTW lf{};
+    lf.lfHeight = -13;
+    HFONT font = CreateFontIndirectW(&lf);
+    const std::u16string text = u"<b>one</b>\r\ntwo words that wrap at the edge\r\n\r\n키보드 입력";
+    drv::step([&] {
+        for (UINT id : {kEdit, kReadOnlyEdit}) {
+            SendDlgItemMessageW(dlg.m_hWnd, int(id), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+            SetDlgItemTextW(dlg.m_hWnd, int(id), text.c_str());
+        }
+    });
+    drv::step([&] {
+        const std::vector<COLORREF> editable = control_pixels(dlg.m_hWnd, kEdit);
+        ASSERT_FALSE(editable.empty());
+        // Some text is drawn, and no bold run: the markup is text.
+        EXPECT_NE(std::count(editable.begin(), editable.end(), dlg.m_editText), 0);
+        EXPECT_EQ(control_pixels(dlg.m_hWnd, kReadOnlyEdit), editable);
+    });
+    HWND ro = nullptr;
+    RECT placed{};
+    drv::step([&] {
+        ro = GetDlgItem(dlg.m_hWnd, kReadOnlyEdit);
+        GetWindowRect(ro, &placed);
+        SendMessageW(ro, EM_SETSEL, 3, 6);
+        DWORD start = 0, end = 0;
+        SendMessageW(ro, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 3u);
+        EXPECT_EQ(end, 6u);
+        SendMessageW(ro, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"ONE"));
+        EXPECT_EQ(window_text(ro), u"<b>ONE</b>\r\ntwo words that wrap at the edge\r\n\r\n키보드 입력");
+        // Still read-only: typing changes nothing until that ends.
+        SendMessageW(ro, WM_CHAR, u'x', 0);
+        EXPECT_EQ(window_text(ro).substr(0, 10), u"<b>ONE</b>");
+        SendMessageW(ro, EM_SETREADONLY, FALSE, 0);
+        SendMessageW(ro, EM_SETSEL, 0, 0);
+        SendMessageW(ro, WM_CHAR, u'x', 0);
+        EXPECT_EQ(window_text(ro).substr(0, 11), u"x<b>ONE</b>");
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(ro, WM_GETFONT, 0, 0)), font);
+    });
+    drv::step([&] {
+        RECT now{};
+        GetWindowRect(ro, &now);
+        EXPECT_TRUE(EqualRect(&now, &placed));
+        EXPECT_TRUE(IsWindowVisible(ro));
+        // Now editable, it is coloured as one (WM_CTLCOLOREDIT), and shows its text as the other edit would.
+        SetDlgItemTextW(dlg.m_hWnd, kEdit, window_text(ro).c_str());
+    });
+    drv::step([&] {
+        EXPECT_EQ(control_pixels(dlg.m_hWnd, kReadOnlyEdit), control_pixels(dlg.m_hWnd, kEdit));
+        drv::key(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    DeleteObject(font);
+}
+
+const AFX_DLGITEM kHiddenEditItems[] = {
+    {u"EDIT", u"first", kEdit, ES_CENTER, 0, 10, 10, 100, 20},
+    {u"EDIT", u"", kReadOnlyEdit, WS_DISABLED, 0, 10, 40, 100, 20},
+};
+const AFX_DLGTEMPLATE kHiddenEditDialog = {WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 100, u"hidden", kHiddenEditItems, 2};
+
+// Edits hidden when the dialog opens: what they are given while hidden (text, font, place, enabled state)
+// is what they show when they appear; the parent hears of a text change while hidden, and of nothing when
+// they appear.
+TEST_F(UiControlsTest, HiddenEditShowsWhatItWasGiven)
+{
+    CTestDialog dlg(kHiddenEditDialog);
+    LOGFONTW lf{};
+    lf.lfHeight = -17;
+    HFONT font = CreateFontIndirectW(&lf);
+    drv::step([&] {
+        QWidget* top = winport::ui::window_widget(dlg.m_hWnd);
+        ASSERT_NE(top, nullptr);
+        // Nothing is made for an edit no one has seen.
+        EXPECT_TRUE(top->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+        HWND edit = GetDlgItem(dlg.m_hWnd, kEdit);
+        EXPECT_EQ(window_text(edit), u"first");
+        dlg.m_notes.clear();
+        SetWindowTextW(edit, u"given while hidden");
+        SetWindowTextW(edit, u"given while hidden");
+        EXPECT_EQ(dlg.m_notes, (std::vector<Note>{{kEdit, EN_CHANGE}}));
+        SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        MoveWindow(edit, 20, 50, 150, 30, FALSE);
+        EXPECT_EQ(window_text(edit), u"given while hidden");
+        ShowWindow(edit, SW_SHOW);
+        ShowWindow(GetDlgItem(dlg.m_hWnd, kReadOnlyEdit), SW_SHOW);
+    });
+    drv::step([&] {
+        auto* line = qobject_cast<QLineEdit*>(winport::ui::window_widget(GetDlgItem(dlg.m_hWnd, kEdit)));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(line->text().toStdU16String(), u"given while hidden");
+        EXPECT_EQ(line->font().pixelSize(), 17);
+        EXPECT_EQ(line->geometry(), QRect(20, 50, 150, 30));
+        EXPECT_EQ(line->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QWidget* disabled = winport::ui::window_widget(GetDlgItem(dlg.m_hWnd, kReadOnlyEdit));
+        ASSERT_NE(disabled, nullptr);
+        EXPECT_FALSE(disabled->isEnabled());
+        EXPECT_EQ(dlg.m_notes, (std::vector<Note>{{kEdit, EN_CHANGE}}));
+        drv::key(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    DeleteObject(font);
 }
 
 // A scroll bar that keeps its own scroll information, as a skinned bar does: SetScrollInfo and GetScrollInfo
