@@ -101,6 +101,10 @@ void adopt_store(WinData* d, QImage& store, bool later)
     d->shared_bits = bits;
     d->backing = QImage(bits, s.width(), s.height(), stride, QImage::Format_RGB32);
     d->shared = true;
+    {
+        std::lock_guard<std::recursive_mutex> g(g_mu);
+        d->unshown = QRegion(QRect(QPoint(0, 0), s));
+    }
     // Everything in Qt's image is new to it: it paints the controls over it again and shows it all.
     d->widget->update();
 }
@@ -202,6 +206,12 @@ public:
     QPoint origin() const override { return origin_; }
     std::optional<QRegion> clip() const override { return clip_; }
     void changed(const QRect& r) override { screen_update(wd(top_), r); }
+    bool unshown(const QRect& r) override
+    {
+        std::lock_guard<std::recursive_mutex> g(g_mu);
+        WinData* d = wd(top_);
+        return d && d->top && !d->unshown.isEmpty() && QRegion(r).subtracted(d->unshown).isEmpty();
+    }
     std::optional<COLORREF> color_key() const override
     {
         WinData* d = wd(top_);

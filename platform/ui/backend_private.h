@@ -31,6 +31,7 @@ struct WinData {
     bool shared = false;
     const uchar* shared_bits = nullptr;
     std::shared_future<void> filling;  // Qt's image taking the pixels on another thread; under g_mu
+    QRegion unshown;            // pixels of Qt's image not shown yet since it took them; under g_mu
     QRegion update;             // invalid part, client coordinates
     bool erase = false;
     bool has_key = false;

@@ -218,6 +218,10 @@ protected:
             QPainter(this).fillRect(e->rect(), Qt::black);
             return;
         }
+        {
+            std::lock_guard<std::recursive_mutex> g(g_mu);
+            d->unshown -= e->region();
+        }
         QPainter p(this);
         // Pixels drawn into Qt's own image are already where Qt shows them from; a paint elsewhere (the
         // widget rendered into a picture) takes them from it.

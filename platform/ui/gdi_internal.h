@@ -43,6 +43,13 @@ public:
     virtual std::optional<QRegion> clip() const { return std::nullopt; }
     // Called after a drawing call changed pixels inside `image_rect` (image coordinates, already clipped).
     virtual void changed(const QRect& image_rect) { (void)image_rect; }
+    // Whether no pixel of `image_rect` was shown yet since the image was made: what is drawn there is shown
+    // whole anyway, so a drawing call may write it without comparing (and report it all changed).
+    virtual bool unshown(const QRect& image_rect)
+    {
+        (void)image_rect;
+        return false;
+    }
     // The colour key of the layered window the surface shows, if it has one. A smoothed (HALFTONE) stretch
     // onto such a surface keeps the keyed areas exact: every pixel the key-coloured source pixels would blend
     // into takes its nearest source pixel instead, so the key region is the nearest-scaled one and no

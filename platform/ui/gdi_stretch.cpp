@@ -398,7 +398,8 @@ void update(Scaled& s, const QImage& image, const QRect& from, bool fresh, int f
 // pixels that changed: a window repainted with the same picture then has nothing to show again, and its
 // colour-key shape nothing to rebuild. Rows are shared out in bands of about `pixels_per_band` pixels; for
 // each band, make_rows(r) gives what yields the pixels of the area's rectangle r, row by row in order: a
-// callable taking a row and returning its pixels from r.left() on (valid until the next row is asked for).
+// callable taking a row and a place for its pixels (or nullptr) and returning its pixels from r.left() on
+// (valid until the next row is asked for), put at that place when one was given.
 template <typename MakeRows>
 void put_out(const Target& dt, const QRegion& area, qint64 pixels_per_band, int per_thread, const MakeRows& make_rows)
 {
@@ -414,12 +415,21 @@ void put_out(const Target& dt, const QRegion& area, qint64 pixels_per_band, int 
         };
         const int bands = bands_for(r.height(), r.width(), pixels_per_band, per_thread);
         std::vector<Band> found(static_cast<size_t>(bands));
+        // Pixels never shown yet are written straight in, unread: all of them are news to the screen.
+        const bool unshown = dt.surface && dt.surface->unshown(r);
         for_bands(r.top(), r.height(), bands, [&](int b, int y0, int y1) {
             Band& band = found[size_t(b)];
             auto row = make_rows(r);
+            if (unshown) {
+                for (int y = y0; y <= y1; ++y)
+                    row(y, reinterpret_cast<QRgb*>(out_bits + qsizetype(y) * out_stride) + r.left());
+                band.runs.push_back(QRect(r.left(), y0, r.width(), y1 - y0 + 1));
+                band.open_top = band.open_bottom = true;
+                return;
+            }
             QRect run;
             for (int y = y0; y <= y1; ++y) {
-                const QRgb* in = row(y);
+                const QRgb* in = row(y, nullptr);
                 QRgb* out = reinterpret_cast<QRgb*>(out_bits + qsizetype(y) * out_stride) + r.left();
                 int lo = -1, hi = -1;
                 for (int x = 0; x < r.width(); x += kChunk) {
@@ -468,8 +478,11 @@ void put_out(const Target& dt, const QRegion& area, qint64 pixels_per_band, int 
 void copy_out(const Target& dt, const QImage& result, QPoint at, const QRegion& area)
 {
     put_out(dt, area, kPixelsPerThread, 1, [&result, at](const QRect& r) {
-        return [&result, at, left = r.left() - at.x()](int y) {
-            return reinterpret_cast<const QRgb*>(result.constScanLine(y - at.y())) + left;
+        return [&result, at, left = r.left() - at.x(), n = r.width()](int y, QRgb* into) {
+            const QRgb* pixels = reinterpret_cast<const QRgb*>(result.constScanLine(y - at.y())) + left;
+            if (!into) return pixels;
+            std::memcpy(into, pixels, size_t(n) * sizeof(QRgb));
+            return static_cast<const QRgb*>(into);
         };
     });
 }
@@ -721,22 +734,23 @@ void draw_enlarged(const Target& dt, const QImage& image, const QRect& from, con
                          cols.keys.last[size_t(from_col + n - 1)]);
         std::vector<std::pair<int, int>> ranges;
         return [&, from_col, n, c0, c1, v = std::move(v), out = std::move(out), keys = std::move(keys),
-                ranges = std::move(ranges)](int y) mutable {
+                ranges = std::move(ranges)](int y, QRgb* into) mutable {
+            QRgb* const o = into ? into : out.data();
             const int ry = y - at.y();
             const int fy = u.fy(ry);
             int y1 = fy >> 16, y2 = y1 + 1;
             if (y1 < 0) y1 = y2 = 0;
             else if (y1 >= h - 1) y1 = y2 = h - 1;
             blend_rows(line(y1), line(y2), w, (fy & 0xFFFF) >> 8, c0, c1, v.data() + 4 * (c0 - cols.c0));
-            blend_columns_used.load(std::memory_order_relaxed)(v.data(), cols, from_col, n, out.data());
+            blend_columns_used.load(std::memory_order_relaxed)(v.data(), cols, from_col, n, o);
             if (keys) {
                 const qint64 d = qint64(ry) - g.dest.top();
                 if (d >= 0 && d < g.dest.height())
                     keep_key_nearest(span(d, g.source.height(), g.dest.height(), g.offset.y(), h),
                                      [&keys](int r) -> const std::vector<int>& { return keys->row(r); }, line,
-                                     cols.keys, from_col, n, out.data(), ranges);
+                                     cols.keys, from_col, n, o, ranges);
             }
-            return static_cast<const QRgb*>(out.data());
+            return static_cast<const QRgb*>(o);
         };
     });
 }

@@ -263,6 +263,7 @@ public:
     QImage pixels;
     QRect changed_area;
     QRegion reported;  // every rectangle the drawing said it changed
+    bool fresh = false;  // nothing shown yet: drawing may write without comparing
     QImage* image() override { return &pixels; }
     std::optional<COLORREF> color_key() const override { return key_; }
     void changed(const QRect& r) override
@@ -270,6 +271,7 @@ public:
         changed_area |= r;
         reported |= r;
     }
+    bool unshown(const QRect&) override { return fresh; }
 
 private:
     std::optional<COLORREF> key_;
@@ -306,7 +308,10 @@ TEST(GdiBlit, HalftoneOntoAColourKeyLeavesNoFringe)
 
         auto keyed = std::make_shared<KeyedSurface>(c.width, c.height, kBlue);
         auto plain = std::make_shared<KeyedSurface>(c.width, c.height, std::nullopt);
-        for (auto& surface : {keyed, plain}) {
+        // Written unread into a window not shown yet: the same pixels.
+        auto unshown = std::make_shared<KeyedSurface>(c.width, c.height, kBlue);
+        unshown->fresh = true;
+        for (auto& surface : {keyed, plain, unshown}) {
             HDC dc = winport::gdi::create_dc(surface);
             SetStretchBltMode(dc, HALFTONE);
             ASSERT_TRUE(StretchBlt(dc, 0, 0, c.width, c.height, picture.dc(), 0, 0, W, H, SRCCOPY));
@@ -322,6 +327,7 @@ TEST(GdiBlit, HalftoneOntoAColourKeyLeavesNoFringe)
                 QRgb q = plain->pixels.pixel(x, y);
                 if ((q & 0xFFFFFF) != 0x0000FF && qBlue(q) != 0) ++plain_fringe;
             }
+        EXPECT_TRUE(unshown->pixels == keyed->pixels);
         EXPECT_EQ(wrong_key, 0) << "the key region differs from the nearest-scaled one";
         EXPECT_EQ(fringe, 0) << "pixels blended with the key";
         EXPECT_GT(plain_fringe, 0) << "without a key the stretch is smooth everywhere";
@@ -451,21 +457,27 @@ TEST(GdiBlit, ClippedHalftoneDrawsWhatAFreshStretchDrawsThere)
 
 // HALFTONE enlarging draws exactly what Qt's smooth drawImage draws for the same target (drawn into the
 // rectangle the target covers), inside the clip, whatever the size, place, clip and part of the picture: noise
-// pictures make every rounding step show.
+// pictures make every rounding step show. The window hears of every pixel that changed, whether it compared
+// them or, not shown yet, wrote them unread.
 TEST(GdiBlit, HalftoneEnlargingIsQtsSmoothScaling)
 {
     class Window : public winport::gdi::Surface {
     public:
-        Window(int width, int height, const QRegion& clip) : pixels(width, height, QImage::Format_RGB32), clip_(clip)
+        Window(int width, int height, const QRegion& clip, bool fresh)
+            : pixels(width, height, QImage::Format_RGB32), clip_(clip), fresh_(fresh)
         {
             pixels.fill(qRgb(1, 2, 3));
         }
         QImage pixels;
+        QRegion reported;
         QImage* image() override { return &pixels; }
         std::optional<QRegion> clip() const override { return clip_; }
+        void changed(const QRect& r) override { reported |= r; }
+        bool unshown(const QRect&) override { return fresh_; }
 
     private:
         QRegion clip_;
+        bool fresh_;
     };
     uint32_t seed = 12345;
     const auto next = [&seed] {
@@ -535,8 +547,10 @@ TEST(GdiBlit, HalftoneEnlargingIsQtsSmoothScaling)
     }
     for (const bool wide : {true, false}) {
         winport::gdi::use_wide_stretch_kernels(wide);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(::testing::Message() << (wide ? "" : "narrow kernels, ") << c.name << ": " << c.picture.width()
+        for (const Case& c : cases)
+        for (const bool fresh : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (wide ? "" : "narrow kernels, ") << (fresh ? "not shown yet, " : "")
+                                              << c.name << ": " << c.picture.width()
                                               << "x" << c.picture.height() << " (" << c.whole.x() << "," << c.whole.y()
                                               << " " << c.whole.width() << "x" << c.whole.height() << ") onto ("
                                               << c.dest.x() << "," << c.dest.y() << " " << c.dest.width() << "x"
@@ -545,19 +559,22 @@ TEST(GdiBlit, HalftoneEnlargingIsQtsSmoothScaling)
             QImage& pixels = *winport::gdi::bitmap_image(picture.bitmap());
             for (int y = 0; y < pixels.height(); ++y)
                 for (int x = 0; x < pixels.width(); ++x) pixels.setPixel(x, y, 0xFF000000u | next());
-            auto window = std::make_shared<Window>(c.window.width(), c.window.height(), c.clip);
+            auto window = std::make_shared<Window>(c.window.width(), c.window.height(), c.clip, fresh);
             const QImage want = expected(window->pixels, pixels, c.whole, c.dest, c.clip & QRect(QPoint(0, 0), c.window));
             HDC dc = winport::gdi::create_dc(window);
             SetStretchBltMode(dc, HALFTONE);
             EXPECT_TRUE(StretchBlt(dc, c.dest.x(), c.dest.y(), c.dest.width(), c.dest.height(), picture.dc(), c.whole.x(),
                                    c.whole.y(), c.whole.width(), c.whole.height(), SRCCOPY));
             DeleteDC(dc);
-            int wrong = 0;
+            int wrong = 0, unreported = 0;
             QPoint first_wrong;
             for (int y = 0; y < want.height(); ++y)
-                for (int x = 0; x < want.width(); ++x)
+                for (int x = 0; x < want.width(); ++x) {
                     if (want.pixel(x, y) != window->pixels.pixel(x, y) && wrong++ == 0) first_wrong = QPoint(x, y);
+                    if (want.pixel(x, y) != qRgb(1, 2, 3) && !window->reported.contains(QPoint(x, y))) ++unreported;
+                }
             EXPECT_EQ(wrong, 0) << "first at " << first_wrong.x() << "," << first_wrong.y();
+            EXPECT_EQ(unreported, 0);
         }
     }
     winport::gdi::use_wide_stretch_kernels(true);
