@@ -36,15 +36,19 @@ bool is_hangul(char32_t c)
            (c >= 0xAC00 && c <= 0xD7FF);
 }
 
-TextKind kind_of(const QString& text)
+// By UTF-16 units: a surrogate (paired or not) is no Hangul and lies above 0x2E80, as does the code point of
+// any pair, so the units decide as the code points would.
+TextKind kind_of(const char16_t* text, qsizetype length)
 {
     bool cjk = false;
-    for (char32_t c : text.toUcs4()) {
-        if (is_hangul(c)) return kHangul;
-        if (c >= 0x2E80) cjk = true;  // ideographs, kana, CJK punctuation, full-width forms
+    for (qsizetype i = 0; i < length; ++i) {
+        if (is_hangul(text[i])) return kHangul;
+        if (text[i] >= 0x2E80) cjk = true;  // ideographs, kana, CJK punctuation, full-width forms
     }
     return cjk ? kCjk : kLatin;
 }
+
+TextKind kind_of(const QString& text) { return kind_of(reinterpret_cast<const char16_t*>(text.utf16()), text.size()); }
 
 QString face_of(const LOGFONTW& lf)
 {
@@ -151,6 +155,14 @@ public:
             if (i + 1 < parts.size()) x = (x / tab_width_ + 1) * tab_width_;
         }
         return x;
+    }
+
+    // Whether every line is drawn from its shaped glyphs, which carry their font: the painter's is not used.
+    bool drawn_from_glyphs(const QPainter& p) const
+    {
+        for (const Line& line : lines_)
+            if (!glyphs_of(p, line)) return false;
+        return true;
     }
 
     void draw(QPainter& p, const Line& line, int x, int y) const
@@ -333,20 +345,14 @@ private:
     std::vector<Line> lines_;
 };
 
-QString text_of(LPCWSTR text, int count)
-{
-    if (count < 0) {
-        count = 0;
-        while (text[count]) ++count;
-    }
-    return QString::fromUtf16(text, count);
-}
-
 std::shared_ptr<Font> font_of(const std::shared_ptr<Dc>& dc) { return dc->state.font.ptr(); }
 
 // Layouts already made, per thread (fonts are not shared between threads): a skinned window draws the same
 // captions on every paint, and fits each one by measuring it in several sizes first. A layout depends only
-// on the font's description, the text, the format and (for breaking and ellipses) the width.
+// on the font's description, the text, the format's layout flags and (for breaking and ellipses) the width.
+constexpr UINT kLayoutFlags =
+    DT_SINGLELINE | DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX | DT_HIDEPREFIX | DT_EXPANDTABS;
+
 struct LayoutKey {
     LOGFONTW lf;
     TextKind kind;
@@ -373,32 +379,46 @@ struct LayoutKeyHash {
 
 constexpr size_t kMaxLayouts = 4096;
 
+// `text` may lie over the caller's characters (QString::fromRawData): a new layout keeps a copy of its own.
 const TextLayout& layout_of(const Font& font, TextKind kind, const QFont& qfont, const QString& text, UINT format,
                             int width)
 {
-    thread_local std::unordered_map<LayoutKey, std::unique_ptr<const TextLayout>, LayoutKeyHash> layouts;
+    using Layouts = std::unordered_map<LayoutKey, std::unique_ptr<const TextLayout>, LayoutKeyHash>;
+    thread_local Layouts layouts;
+    // The last one found: a caption is measured, then drawn with the same font (no hashing the second time).
+    thread_local Layouts::const_pointer last = nullptr;
+    format &= kLayoutFlags;
     // The width changes nothing unless lines are broken or cut.
     const int keyWidth = (format & (DT_WORDBREAK | DT_END_ELLIPSIS)) ? width : 0;
     LayoutKey key{font.lf, kind, format, keyWidth, text};
+    if (last && last->first == key) return *last->second;
     auto it = layouts.find(key);
-    if (it != layouts.end()) return *it->second;
-    if (layouts.size() >= kMaxLayouts) layouts.clear();
-    auto made = std::make_unique<const TextLayout>(qfont, text, format, width);
-    return *layouts.emplace(std::move(key), std::move(made)).first->second;
+    if (it == layouts.end()) {
+        if (layouts.size() >= kMaxLayouts) layouts.clear();
+        key.text = QString(text.unicode(), text.size());
+        auto made = std::make_unique<const TextLayout>(qfont, key.text, format, width);
+        it = layouts.emplace(std::move(key), std::move(made)).first;
+    }
+    last = &*it;
+    return *it->second;
 }
 
-QFont resolve_font_of_kind(Font& font, TextKind kind)
+const QFont& resolve_font_of_kind(Font& font, TextKind kind)
 {
+    if (const QFont* made = font.resolved[kind].load(std::memory_order_acquire)) return *made;
     ensure_application();
     std::lock_guard<std::mutex> g(font.cache_lock);
     std::unique_ptr<QFont>& slot = font.cache[kind];
-    if (!slot) slot = std::make_unique<QFont>(make_qfont(font.lf, kind));
+    if (!slot) {
+        slot = std::make_unique<QFont>(make_qfont(font.lf, kind));
+        font.resolved[kind].store(slot.get(), std::memory_order_release);
+    }
     return *slot;
 }
 
 }  // namespace
 
-QFont resolve_font(Font& font, const QString& text) { return resolve_font_of_kind(font, kind_of(text)); }
+const QFont& resolve_font(Font& font, const QString& text) { return resolve_font_of_kind(font, kind_of(text)); }
 
 QStringList fallback_faces(const QString& text)
 {
@@ -466,10 +486,15 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
         }
         return 0;
     }
-    const QString str = text_of(text, count);
+    if (count < 0) {
+        count = 0;
+        while (text[count]) ++count;
+    }
+    // Over the caller's characters: a layout already made is found without copying them.
+    const QString str = QString::fromRawData(reinterpret_cast<const QChar*>(text), count);
     const std::shared_ptr<Font> dc_font = font_of(dc);
-    const TextKind kind = kind_of(str);
-    const QFont font = resolve_font_of_kind(*dc_font, kind);
+    const TextKind kind = kind_of(text, count);
+    const QFont& font = resolve_font_of_kind(*dc_font, kind);
     const int width = std::max(0, int(rect->right - rect->left));
     const TextLayout& layout = layout_of(*dc_font, kind, font, str, format, width);
     const int line_h = layout.line_height();
@@ -493,15 +518,24 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
     const int returned = placed ? y - rect->top + total : total;
 
     Target t = target_of(*dc);
-    TextPainter tp(t);
-    if (!tp.ok) return returned;
-    QPainter& p = tp.p;
-    const QRect box = to_qrect(rect->left, rect->top, rect->right, rect->bottom);
+    if (!t.image) return returned;
+    // The pixels the text may change (image coordinates): the DC's clip, within the rectangle unless DT_NOCLIP.
+    QRegion clip = t.clip;
     if (!(format & DT_NOCLIP)) {
+        const QRect box = to_qrect(rect->left, rect->top, rect->right, rect->bottom);
         if (box.isEmpty()) return returned;
-        p.setClipRect(box, Qt::IntersectClip);
+        clip &= box.translated(t.origin);
     }
-    p.setFont(font);
+    if (clip.isEmpty()) return returned;
+    QPainter p;
+    if (!p.begin(t.image)) return returned;
+    // One rectangle (the usual case) is the raster engine's cheapest clip; the pixels are the same.
+    if (clip.rectCount() == 1)
+        p.setClipRect(clip.boundingRect());
+    else
+        p.setClipRegion(clip);
+    p.translate(t.origin);
+    if (!layout.drawn_from_glyphs(p)) p.setFont(font);
     p.setPen(QColor(to_qrgb(dc->state.text_color)));
     const bool opaque = dc->state.bk_mode == OPAQUE;
     QRect drawn;
@@ -518,8 +552,7 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
         y += line_h;
     }
     p.end();
-    if (!(format & DT_NOCLIP)) drawn &= box;
-    t.changed(t.clip.intersected(drawn.translated(t.origin)).boundingRect());
+    t.changed(clip.intersected(drawn.translated(t.origin)).boundingRect());
     return returned;
 }
 
@@ -535,7 +568,8 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, L
     if (rect && (options & ETO_OPAQUE)) fill_rect(t, box, to_qrgb(dc->state.bk_color));
     if (!count) return TRUE;
     const QString str = QString::fromUtf16(text, qsizetype(count));
-    const QFont font = resolve_font(*font_of(dc), str);
+    const std::shared_ptr<Font> dc_font = font_of(dc);
+    const QFont& font = resolve_font(*dc_font, str);
     QFontMetrics fm(font);
     QRect cell(x, y, fm.horizontalAdvance(str), fm.ascent() + fm.descent());
     TextPainter tp(t);
@@ -579,7 +613,7 @@ BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm)
     if (!dc) return FALSE;
     if (!tm) return fail(ERROR_INVALID_PARAMETER);
     std::shared_ptr<Font> font = font_of(dc);
-    QFont qf = resolve_font(*font, QString());
+    const QFont& qf = resolve_font(*font, QString());
     QFontMetrics fm(qf);
     *tm = TEXTMETRICW{};
     tm->tmAscent = fm.ascent();
