@@ -172,6 +172,17 @@ struct GlyphMasks {
 // Blends glyph masks, in order, into `image` with the run drawn at `at` (image coordinates), inside `clip`.
 void blend_masks(QImage& image, const GlyphMasks& masks, QPoint at, const QRegion& clip, QRgb color)
 {
+    // The pixels under a caption were most likely written last on other threads (the stretch of the picture
+    // behind it): all their cache lines asked for at once, the waits overlap instead of coming row by row.
+    QRect under;
+    for (const GlyphMasks::Glyph& m : masks.glyphs) under |= m.box;
+    under = under.translated(at) & clip.boundingRect();
+    for (int y = under.top(); y <= under.bottom(); ++y) {
+        const uchar* first = image.constScanLine(y) + 4 * size_t(under.left());
+        const uchar* last = first + 4 * size_t(under.width() - 1);
+        for (const uchar* p = first; p < last; p += 64) __builtin_prefetch(p);
+        __builtin_prefetch(last);
+    }
     for (const GlyphMasks::Glyph& m : masks.glyphs) {
         const QRect box = m.box.translated(at);
         for (const QRect& r : clip) {
