@@ -243,8 +243,11 @@ std::optional<GlyphMasks> capture_masks(const QList<QGlyphRun>& runs)
     }
     GlyphMasks masks;
     if (cells.empty()) return masks;
-    QImage scratch(width, height, QImage::Format_RGB32);
-    scratch.fill(0);
+    // Kept from call to call, with the raster engine Qt makes for it.
+    thread_local QImage scratch;
+    if (scratch.width() < width || scratch.height() < height)
+        scratch = QImage(std::max(width, scratch.width()), std::max(height, scratch.height()), QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) std::memset(scratch.scanLine(y), 0, 4 * size_t(width));
     {
         QPainter p(&scratch);
         p.setPen(QColor(Qt::white));
@@ -252,6 +255,8 @@ std::optional<GlyphMasks> capture_masks(const QList<QGlyphRun>& runs)
     }
     const uchar* bits = scratch.constBits();
     const qsizetype stride = scratch.bytesPerLine();
+    std::vector<QRect> inks;  // in the scratch image; empty for a space
+    size_t bytes = 0;
     for (const Cell& c : cells) {
         // The ink: rows, then columns, holding a pixel that is not black.
         int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN;
@@ -266,25 +271,29 @@ std::optional<GlyphMasks> capture_masks(const QList<QGlyphRun>& runs)
             while (!(line[r] & 0xFFFFFF)) --r;
             left = std::min(left, l), right = std::max(right, r);
         }
-        if (top > bottom) continue;  // a space
+        inks.push_back(top > bottom ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom)));
         // Ink on the edge may belong to (or run into) the next cell.
-        if (left == c.rect.left() || top == c.rect.top() || right == c.rect.right() || bottom == c.rect.bottom())
+        if (top <= bottom &&
+            (left == c.rect.left() || top == c.rect.top() || right == c.rect.right() || bottom == c.rect.bottom()))
             return std::nullopt;
-        GlyphMasks::Glyph m{QRect(QPoint(left, top), QPoint(right, bottom)).translated(-c.origin),
-                            masks.coverage.size()};
-        masks.coverage.resize(m.start + size_t(m.box.width()) * size_t(m.box.height()));
-        uchar* to = masks.coverage.data() + m.start;
-        QRgb grey = 0;  // not zero where a pixel's channels differ
-        for (int y = top; y <= bottom; ++y) {
+        bytes += size_t(inks.back().width()) * size_t(inks.back().height());
+    }
+    masks.coverage.resize(bytes);
+    uchar* to = masks.coverage.data();
+    QRgb grey = 0;  // not zero where a pixel's channels differ
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const QRect& ink = inks[i];
+        if (ink.isEmpty()) continue;
+        masks.glyphs.push_back({ink.translated(-cells[i].origin), size_t(to - masks.coverage.data())});
+        for (int y = ink.top(); y <= ink.bottom(); ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(bits + y * stride);
-            for (int x = left; x <= right; ++x) {
+            for (int x = ink.left(); x <= ink.right(); ++x) {
                 grey |= (line[x] ^ (line[x] >> 8)) & 0xFFFF;
                 *to++ = uchar(line[x]);
             }
         }
-        if (grey) return std::nullopt;
-        masks.glyphs.push_back(m);
     }
+    if (grey) return std::nullopt;
     return masks;
 }
 
