@@ -47,9 +47,11 @@ struct Brush : GdiObject {
 struct Font : GdiObject {
     Font() : GdiObject(OBJ_FONT) {}
     LOGFONTW lf{};
-    // Resolved Qt fonts per kind of text (Latin, Hangul, CJK): resolving asks the font database.
+    // Resolved Qt fonts per kind of text (Latin, Hangul, CJK): resolving asks the font database. Each is made
+    // once under the lock and never replaced, so a made one is read without it.
     std::mutex cache_lock;
     std::unique_ptr<QFont> cache[3];
+    std::atomic<const QFont*> resolved[3] = {};
 };
 
 struct Bitmap : GdiObject {
@@ -164,7 +166,7 @@ QRect to_qrect(int left, int top, int right, int bottom);
 void stretch_halftone(const Target& dt, const QImage& image, const QRect& whole, const QRect& from,
                       const QRect& dest);
 
-// Font resolution shared by text calls and the backend.
-QFont resolve_font(Font& font, const QString& text);
+// Font resolution shared by text calls and the backend (the reference lives as long as `font`).
+const QFont& resolve_font(Font& font, const QString& text);
 
 }  // namespace winport::gdi

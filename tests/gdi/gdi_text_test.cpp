@@ -6,7 +6,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -265,6 +268,109 @@ TEST(GdiText, DrawsWhatQtDrawTextDraws)
                 EXPECT_GT(t.count([](COLORREF c) { return c != RGB(255, 255, 255); }), 10);
             }
         }
+    }
+}
+
+// A window-style surface: the DC's origin and clip in its image, and the rectangles reported changed.
+class RecordingSurface : public winport::gdi::Surface {
+public:
+    QImage pixels;
+    QPoint at;
+    std::optional<QRegion> region;
+    std::vector<QRect> changes;
+    QImage* image() override { return &pixels; }
+    QPoint origin() const override { return at; }
+    std::optional<QRegion> clip() const override { return region; }
+    void changed(const QRect& r) override { changes.push_back(r); }
+};
+
+// A caption drawn again and again: from its third drawing on, once its glyphs were seen blended as Qt blends
+// them, DrawTextW blends them itself. Every drawing, on another background each time, must put the pixels
+// QPainter::drawText puts with the same clip (and a wrong blend rounds differently over some background).
+TEST(GdiText, RepeatedDrawingsDrawWhatQtDrawTextDraws)
+{
+    // Stripes through the text, and its end cut off.
+    const QRegion holes = QRegion(0, 0, 150, 100).subtracted(QRegion(100, 0, 5, 100) + QRegion(120, 0, 2, 100) +
+                                                            QRegion(0, 50, 260, 3));
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        int height;
+        UINT format;  // DT_LEFT or DT_CENTER | DT_VCENTER, single line
+        COLORREF color;
+        int mode;
+        QPoint origin;
+        std::optional<QRegion> clip;  // from the fourth drawing on (the glyphs are blended then)
+        int cut_until;                // drawings before this one are cut through the text by the rectangle
+    };
+    const Case cases[] = {
+        {"latin", u"Keyboard settings", -13, DT_LEFT, RGB(0, 0, 0), TRANSPARENT, {0, 0}, std::nullopt, 0},
+        {"hangul, centred", u"키 설정 매크로", -19, DT_CENTER | DT_VCENTER, RGB(255, 111, 0), TRANSPARENT, {0, 0},
+         std::nullopt, 0},
+        {"chinese, opaque", u"按键设置", -20, DT_LEFT, RGB(255, 255, 255), OPAQUE, {0, 0}, std::nullopt, 0},
+        {"glyphs reaching into each other", u"fffijj AVAWAY Tj", -30, DT_LEFT, RGB(10, 200, 90), TRANSPARENT,
+         {0, 0}, std::nullopt, 0},
+        {"a window's origin and a clip with holes", u"Fn + 키 (2)", -20, DT_CENTER | DT_VCENTER, RGB(40, 40, 250),
+         TRANSPARENT, {7, 5}, holes, 0},
+        {"cut by its rectangle at first", u"Macro 1 (2)", -20, DT_LEFT, RGB(0, 0, 0), TRANSPARENT, {0, 0},
+         std::nullopt, 3},
+        {"glyphs Qt fills as one outline", u"mnrvw", -70, DT_LEFT, RGB(200, 0, 0), TRANSPARENT, {0, 0},
+         std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HFONT font = make_font(c.height);
+        const QString q = QString::fromUtf16(c.text);
+        const QFont f = winport::gdi::font_for_text(font, q);
+        const QFontMetrics fm(f);
+        for (int drawing = 0; drawing < 6; ++drawing) {
+            SCOPED_TRACE(drawing);
+            auto surface = std::make_shared<RecordingSurface>();
+            surface->pixels = QImage(260, 100, QImage::Format_RGB32);
+            for (int py = 0; py < 100; ++py)
+                for (int px = 0; px < 260; ++px)
+                    surface->pixels.setPixel(px, py, qRgb((px * 7 + drawing * 40) & 255, (py * 13 + drawing * 90) & 255,
+                                                          (px ^ (py + drawing)) & 255));
+            surface->at = c.origin;
+            const std::optional<QRegion> clip = drawing >= 3 ? c.clip : std::nullopt;
+            surface->region = clip;
+            QImage want = surface->pixels;
+            RECT r{4, 6, 230, 90};
+            if (drawing < c.cut_until) r.bottom = r.top + fm.ascent() / 2;
+            // What Qt draws: the text at its place, inside the DC's clip and the rectangle; the text's cell there
+            // is reported changed.
+            const int w = fm.horizontalAdvance(q), h = fm.ascent() + fm.descent();
+            const bool centred = c.format & DT_CENTER;
+            const int x = centred ? r.left + (r.right - r.left - w) / 2 : r.left;
+            const int y = centred ? r.top + (r.bottom - r.top - h) / 2 : r.top;
+            const QRegion shown = (clip ? *clip : QRegion(want.rect())) &
+                                  QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).translated(c.origin);
+            const QRect changed = (shown & QRect(x, y, w, h).translated(c.origin)).boundingRect();
+            {
+                QPainter p(&want);
+                p.setClipRegion(shown);
+                p.translate(c.origin);
+                if (c.mode == OPAQUE) p.fillRect(QRect(x, y, w, h), QColor(20, 40, 60));
+                p.setFont(f);
+                p.setPen(QColor(GetRValue(c.color), GetGValue(c.color), GetBValue(c.color)));
+                p.drawText(QPoint(x, y + fm.ascent()), q);
+            }
+            HDC dc = winport::gdi::create_dc(surface);
+            HGDIOBJ old = SelectObject(dc, font);
+            SetTextColor(dc, c.color);
+            SetBkMode(dc, c.mode);
+            SetBkColor(dc, RGB(20, 40, 60));
+            EXPECT_EQ(DrawTextW(dc, c.text, -1, &r, c.format | DT_SINGLELINE | DT_NOPREFIX), y - r.top + h);
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            int differ = 0;
+            for (int py = 0; py < want.height(); ++py)
+                for (int px = 0; px < want.width(); ++px)
+                    differ += (surface->pixels.pixel(px, py) & 0xFFFFFF) != (want.pixel(px, py) & 0xFFFFFF);
+            EXPECT_EQ(differ, 0);
+            EXPECT_EQ(surface->changes, std::vector<QRect>{changed});
+        }
+        DeleteObject(font);
     }
 }
 
