@@ -405,6 +405,7 @@ void place_control(WinData* d)
     if (!d->widget) return;
     QPoint off = offset_in_top(d->hwnd);
     d->widget->setGeometry(QRect(off, d->rect.size()));
+    control_placed(d->hwnd);
 }
 
 // A built-in control's widget, if it has none yet: placed, enabled and shown as the window is.
@@ -787,6 +788,8 @@ void remake_control_widget(HWND hwnd)
         old->deleteLater();
     }
     make_widget(d);
+    // The new widget learns its colours when the control paints.
+    invalidate(hwnd, QRegion(QRect(QPoint(0, 0), d->rect.size())), true);
 }
 
 QRect client_screen_rect(HWND hwnd)

@@ -19,13 +19,29 @@ namespace winport::ui {
 
 namespace {
 
+// A read-only multi-line edit's label. Where its text does not fit (a word wider than the edit, more lines
+// than it shows) the editor, which breaks the one and scrolls the other, takes its place (control_placed).
+class EditLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    bool fits() const
+    {
+        if (text().isEmpty()) return true;
+        const QRect room = contentsRect();
+        const QRect needed =
+            fontMetrics().boundingRect(room, int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), text());
+        return needed.width() <= room.width() && needed.height() <= room.height();
+    }
+};
+
+
 // An edit's Qt widget is made when the edit first shows or a message needs it (see make_control_widget).
 // A read-only multi-line edit shows its text in a label, far cheaper to make than the full editor, until
 // something only the editor does is asked of it.
 struct EditData {
     QLineEdit* line = nullptr;
     QPlainTextEdit* text = nullptr;
-    QLabel* label = nullptr;
+    EditLabel* label = nullptr;
     bool multiline = false;
     bool full = false;   // the full editor even when read-only
     bool quiet = false;  // a change made by WM_SETTEXT of a multi-line edit: no EN_CHANGE, as on Windows
@@ -155,14 +171,6 @@ void refresh_colors(HWND hwnd, EditData& e)
     if (e.text) e.text->viewport()->setPalette(p);
 }
 
-// A label shows a caret while its text can be selected with the keys.
-void set_label_caret(QLabel& label, bool shown)
-{
-    label.setTextInteractionFlags(shown ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
-                                        : Qt::TextSelectableByMouse);
-    label.setFocusPolicy(Qt::ClickFocus);
-}
-
 // The face is chosen for the script of the text the edit holds when it is given the font.
 void set_font(EditData& e, const QString& text)
 {
@@ -203,6 +211,34 @@ QString window_text_of(HWND hwnd)
     return to_qstring(s);
 }
 
+// The edit, with its widget made if it had none yet; nullptr for other windows.
+EditData* with_widget(HWND hwnd)
+{
+    EditData* e = edit_of(hwnd);
+    if (e && !edit_widget(*e)) {
+        ensure_control_widget(hwnd);
+        e = edit_of(hwnd);
+    }
+    return e && edit_widget(*e) ? e : nullptr;
+}
+
+// A label gives way to the full editor, which takes over its text, font and the selection made in it.
+void give_way_to_editor(HWND hwnd)
+{
+    EditData* e = edit_of(hwnd);
+    if (!e || !e->label) return;
+    e->full = true;
+    const int start = e->label->selectionStart();
+    const int length = int(e->label->selectedText().size());
+    remake_control_widget(hwnd);
+    e = edit_of(hwnd);
+    if (!e || !e->text || start < 0) return;
+    QTextCursor c = e->text->textCursor();
+    c.setPosition(start);
+    c.setPosition(start + length, QTextCursor::KeepAnchor);
+    e->text->setTextCursor(c);
+}
+
 // The edit with the widget a message needs: any widget for the focus; the full editor for typing, the
 // caret, the selection and the rest, which a label does not do (the label gives way to it).
 EditData* edit_for(HWND hwnd, UINT msg)
@@ -213,14 +249,15 @@ EditData* edit_for(HWND hwnd, UINT msg)
     case WM_SETFOCUS:
         if (!edit_widget(*e)) ensure_control_widget(hwnd);
         break;
-    case WM_CHAR:
-    case WM_KEYDOWN:
-        // A read-only edit takes no typing, and a multi-line one moves no caret here.
-        if (e->label && (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY)) return e;
-        [[fallthrough]];
     case EM_LIMITTEXT:
         // Only a single-line edit keeps a limit.
         if (e->multiline) return e;
+        if (!edit_widget(*e)) ensure_control_widget(hwnd);
+        break;
+    case WM_CHAR:
+    case WM_KEYDOWN:
+        // A read-only multi-line edit takes no typing and moves no caret here.
+        if (e->multiline && (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY)) return e;
         [[fallthrough]];
     case EM_SETSEL:
     case EM_GETSEL:
@@ -228,12 +265,11 @@ EditData* edit_for(HWND hwnd, UINT msg)
     case EM_SETREADONLY:
     case EM_GETLINECOUNT:
     case EM_LINESCROLL:
-        if (e->label) {
-            e->full = true;
-            remake_control_widget(hwnd);
-        } else if (!edit_widget(*e)) {
+        if (e->multiline) e->full = true;
+        if (e->label)
+            give_way_to_editor(hwnd);
+        else if (!edit_widget(*e))
             ensure_control_widget(hwnd);
-        }
         break;
     default: return e;
     }
@@ -256,9 +292,10 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         // Without its widget yet, a single-line edit tells its parent of the change itself.
         const bool tells = !e->multiline && !edit_widget(*e) && window_text_of(hwnd) != s;
         LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
-        set_fallback_faces(*e, s);
+        if (e->font) set_fallback_faces(*e, s);
         show_text(*e, s, true);
         if (tells) notify_parent(hwnd, EN_CHANGE);
+        control_placed(hwnd);
         return r;
     }
     case WM_CHAR: {
@@ -367,6 +404,7 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_SETFONT:
         e->font = reinterpret_cast<HFONT>(wp);
         if (e->font) set_font(*e, window_text_of(hwnd));
+        control_placed(hwnd);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(e->font);
@@ -570,15 +608,16 @@ QWidget* make_control_widget(HWND hwnd, QWidget* parent)
     const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
     const bool frame = style & WS_BORDER;
     QWidget* w;
-    if (e.multiline && (style & ES_READONLY) && !e.full) {
-        e.label = new QLabel(parent);
+    if (e.multiline && (style & ES_READONLY) && !(style & WS_VSCROLL) && !e.full) {
+        e.label = new EditLabel(parent);
         // The text is never markup, whatever it holds.
         e.label->setTextFormat(Qt::PlainText);
         e.label->setWordWrap(true);
         e.label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         // The editor's one-pixel document margin, except at the bottom, where it draws a cut line to the edge.
         e.label->setContentsMargins(1, 1, 1, 0);
-        set_label_caret(*e.label, true);
+        // Selected with the mouse, as a read-only editor's text is (no caret).
+        e.label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         e.label->setFrameShape(frame ? QFrame::Box : QFrame::NoFrame);
         w = e.label;
     } else if (e.multiline) {
@@ -617,6 +656,12 @@ QWidget* make_control_widget(HWND hwnd, QWidget* parent)
     show_text(e, window_text_of(hwnd), false);
     e.fg = e.bg = CLR_INVALID;
     return w;
+}
+
+void control_placed(HWND hwnd)
+{
+    EditData* e = edit_of(hwnd);
+    if (e && e->label && !e->label->fits()) give_way_to_editor(hwnd);
 }
 
 void drop_control_widget(HWND hwnd)
@@ -681,20 +726,18 @@ UINT WINAPI GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int max)
 
 BOOL WINAPI HideCaret(HWND hwnd)
 {
-    EditData* e = edit_of(hwnd);
-    if (!e || !edit_widget(*e)) return FALSE;
+    EditData* e = with_widget(hwnd);
+    if (!e) return FALSE;
     if (e->text) e->text->setCursorWidth(0);
     if (e->line) e->line->setCursorMoveStyle(Qt::LogicalMoveStyle);
-    if (e->label) set_label_caret(*e->label, false);
     return TRUE;
 }
 
 BOOL WINAPI ShowCaret(HWND hwnd)
 {
-    EditData* e = edit_of(hwnd);
-    if (!e || !edit_widget(*e)) return FALSE;
+    EditData* e = with_widget(hwnd);
+    if (!e) return FALSE;
     if (e->text) e->text->setCursorWidth(1);
-    if (e->label) set_label_caret(*e->label, true);
     return TRUE;
 }
 

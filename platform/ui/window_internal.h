@@ -85,6 +85,8 @@ void register_builtin_classes();
 // (ensure_control_widget); remake_control_widget puts a new one in its place (drop_control_widget forgets
 // the old one first).
 bool register_control(HWND hwnd, const std::u16string& cls, DWORD style);
+// The control's widget was placed or sized, or its text changed: it may need another kind of widget now.
+void control_placed(HWND hwnd);
 QWidget* make_control_widget(HWND hwnd, QWidget* parent);
 void drop_control_widget(HWND hwnd);
 void ensure_control_widget(HWND hwnd);

@@ -7,6 +7,7 @@
 #include <winport_driver.h>
 
 #include <QGlyphRun>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QRawFont>
@@ -253,11 +254,14 @@ TEST_F(UiControlsTest, EditDrawsOtherScriptsInTheProgramsFaces)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+constexpr UINT kLongWordEdit = 1010, kManyLinesEdit = 1011;
 const AFX_DLGITEM kShownTextItems[] = {
     {u"EDIT", u"", kEdit, WS_VISIBLE | ES_MULTILINE, 0, 10, 10, 120, 70},
     {u"EDIT", u"", kReadOnlyEdit, WS_VISIBLE | ES_MULTILINE | ES_READONLY, 0, 150, 10, 120, 70},
+    {u"EDIT", u"", kLongWordEdit, WS_VISIBLE | ES_MULTILINE | ES_READONLY, 0, 10, 90, 120, 70},
+    {u"EDIT", u"", kManyLinesEdit, WS_VISIBLE | ES_MULTILINE | ES_READONLY, 0, 150, 90, 120, 70},
 };
-const AFX_DLGTEMPLATE kShownTextDialog = {WS_POPUP | WS_VISIBLE, 0, 100, 100, 300, 100, u"shown", kShownTextItems, 2};
+const AFX_DLGTEMPLATE kShownTextDialog = {WS_POPUP | WS_VISIBLE, 0, 100, 100, 300, 180, u"shown", kShownTextItems, 4};
 
 // The window's pixels of a control, row by row.
 std::vector<COLORREF> control_pixels(HWND dlg, UINT id)
@@ -277,44 +281,68 @@ std::vector<COLORREF> control_pixels(HWND dlg, UINT id)
 }
 
 // A read-only multi-line edit shows its text as the editable one does: the same lines, wrapped at the same
-// words, markup shown as it is written. Given the caret, the selection or typing, it keeps its text, font
-// and place and does them as an editable edit does.
+// words, markup shown as it is written; a word wider than the edit broken and lines past its bottom cut as
+// the editor does. Given the caret, the selection or typing, it keeps its text, font, colours, place and the
+// selection made with the mouse, and does them as an editable edit does.
 TEST_F(UiControlsTest, ReadOnlyMultiLineEditShowsAndEditsLikeTheEditor)
 {
     CTestDialog dlg(kShownTextDialog);
-    // Both in one set of colours.
+    // All in one set of colours.
     dlg.m_readOnlyText = dlg.m_editText;
     dlg.m_readOnlyBrush.DeleteObject();
     dlg.m_readOnlyBrush.CreateSolidBrush(RGB(10, 20, 120));
     LOGFONTW lf{};
     lf.lfHeight = -13;
     HFONT font = CreateFontIndirectW(&lf);
-    const std::u16string text = u"<b>one</b>\r\ntwo words that wrap at the edge\r\n\r\n키보드 입력";
+    struct Case {
+        UINT id;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {kReadOnlyEdit, u"<b>one</b>\r\ntwo words that wrap\r\n키보드 입력"},
+        {kLongWordEdit, u"Keyboard_configuration_profile_2026.cfg"},
+        {kManyLinesEdit, u"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7"},
+    };
     drv::step([&] {
-        for (UINT id : {kEdit, kReadOnlyEdit}) {
+        for (UINT id : {UINT(kEdit), UINT(kReadOnlyEdit), kLongWordEdit, kManyLinesEdit})
             SendDlgItemMessageW(dlg.m_hWnd, int(id), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-            SetDlgItemTextW(dlg.m_hWnd, int(id), text.c_str());
-        }
+        for (const Case& c : cases) SetDlgItemTextW(dlg.m_hWnd, int(c.id), c.text.c_str());
+        // The one that fits is shown by the light label (the comparison below is not between two editors).
+        EXPECT_NE(qobject_cast<QLabel*>(winport::ui::window_widget(GetDlgItem(dlg.m_hWnd, kReadOnlyEdit))), nullptr);
     });
-    drv::step([&] {
-        const std::vector<COLORREF> editable = control_pixels(dlg.m_hWnd, kEdit);
-        ASSERT_FALSE(editable.empty());
-        // Some text is drawn, and no bold run: the markup is text.
-        EXPECT_NE(std::count(editable.begin(), editable.end(), dlg.m_editText), 0);
-        EXPECT_EQ(control_pixels(dlg.m_hWnd, kReadOnlyEdit), editable);
-    });
+    for (const Case& c : cases) {
+        drv::step([&] { SetDlgItemTextW(dlg.m_hWnd, kEdit, c.text.c_str()); });
+        drv::step([&] {
+            SCOPED_TRACE(::testing::Message() << "edit " << c.id);
+            const std::vector<COLORREF> editable = control_pixels(dlg.m_hWnd, kEdit);
+            ASSERT_FALSE(editable.empty());
+            EXPECT_NE(std::count(editable.begin(), editable.end(), dlg.m_editText), 0);
+            EXPECT_EQ(control_pixels(dlg.m_hWnd, c.id), editable);
+        });
+    }
     HWND ro = nullptr;
     RECT placed{};
     drv::step([&] {
         ro = GetDlgItem(dlg.m_hWnd, kReadOnlyEdit);
         GetWindowRect(ro, &placed);
-        SendMessageW(ro, EM_SETSEL, 3, 6);
+        // A selection made with the mouse in the label.
+        auto* label = qobject_cast<QLabel*>(winport::ui::window_widget(ro));
+        ASSERT_NE(label, nullptr);
+        label->setSelection(3, 3);
         DWORD start = 0, end = 0;
         SendMessageW(ro, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         EXPECT_EQ(start, 3u);
         EXPECT_EQ(end, 6u);
+        SendMessageW(ro, EM_SETSEL, 0, 0);
+    });
+    drv::step([&] {
+        // The editor in the label's place has the parent's colours: a blank corner shows its brush.
+        POINT corner{placed.right - 3, placed.bottom - 3};
+        ScreenToClient(dlg.m_hWnd, &corner);
+        EXPECT_EQ(drv::pixel(dlg.m_hWnd, corner.x, corner.y), RGB(10, 20, 120));
+        SendMessageW(ro, EM_SETSEL, 3, 6);
         SendMessageW(ro, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"ONE"));
-        EXPECT_EQ(window_text(ro), u"<b>ONE</b>\r\ntwo words that wrap at the edge\r\n\r\n키보드 입력");
+        EXPECT_EQ(window_text(ro), u"<b>ONE</b>\r\ntwo words that wrap\r\n키보드 입력");
         // Still read-only: typing changes nothing until that ends.
         SendMessageW(ro, WM_CHAR, u'x', 0);
         EXPECT_EQ(window_text(ro).substr(0, 10), u"<b>ONE</b>");
@@ -329,7 +357,7 @@ TEST_F(UiControlsTest, ReadOnlyMultiLineEditShowsAndEditsLikeTheEditor)
         GetWindowRect(ro, &now);
         EXPECT_TRUE(EqualRect(&now, &placed));
         EXPECT_TRUE(IsWindowVisible(ro));
-        // Now editable, it is coloured as one (WM_CTLCOLOREDIT), and shows its text as the other edit would.
+        // Now editable, it shows its text as the other edit would.
         SetDlgItemTextW(dlg.m_hWnd, kEdit, window_text(ro).c_str());
     });
     drv::step([&] {
@@ -340,15 +368,18 @@ TEST_F(UiControlsTest, ReadOnlyMultiLineEditShowsAndEditsLikeTheEditor)
     DeleteObject(font);
 }
 
+constexpr UINT kHiddenReadOnlyLines = 1012, kHiddenLines = 1013;
 const AFX_DLGITEM kHiddenEditItems[] = {
     {u"EDIT", u"first", kEdit, ES_CENTER, 0, 10, 10, 100, 20},
     {u"EDIT", u"", kReadOnlyEdit, WS_DISABLED, 0, 10, 40, 100, 20},
+    {u"EDIT", u"ab\r\ncd", kHiddenReadOnlyLines, ES_MULTILINE | ES_READONLY, 0, 120, 10, 60, 40},
+    {u"EDIT", u"ab", kHiddenLines, ES_MULTILINE, 0, 120, 60, 60, 30},
 };
-const AFX_DLGTEMPLATE kHiddenEditDialog = {WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 100, u"hidden", kHiddenEditItems, 2};
+const AFX_DLGTEMPLATE kHiddenEditDialog = {WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 100, u"hidden", kHiddenEditItems, 4};
 
 // Edits hidden when the dialog opens: what they are given while hidden (text, font, place, enabled state)
 // is what they show when they appear; the parent hears of a text change while hidden, and of nothing when
-// they appear.
+// they appear. The selection and typing work on them before they ever show.
 TEST_F(UiControlsTest, HiddenEditShowsWhatItWasGiven)
 {
     CTestDialog dlg(kHiddenEditDialog);
@@ -369,6 +400,18 @@ TEST_F(UiControlsTest, HiddenEditShowsWhatItWasGiven)
         SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         MoveWindow(edit, 20, 50, 150, 30, FALSE);
         EXPECT_EQ(window_text(edit), u"given while hidden");
+        HWND lines = GetDlgItem(dlg.m_hWnd, kHiddenReadOnlyLines);
+        SendMessageW(lines, EM_SETSEL, 1, 5);
+        DWORD start = 0, end = 0;
+        SendMessageW(lines, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 1u);
+        EXPECT_EQ(end, 5u);
+        EXPECT_EQ(SendMessageW(lines, EM_GETLINECOUNT, 0, 0), 2);
+        HWND typed = GetDlgItem(dlg.m_hWnd, kHiddenLines);
+        SendMessageW(typed, EM_SETSEL, 2, 2);
+        SendMessageW(typed, WM_CHAR, u'\r', 0);
+        SendMessageW(typed, WM_CHAR, u'x', 0);
+        EXPECT_EQ(window_text(typed), u"ab\r\nx");
         ShowWindow(edit, SW_SHOW);
         ShowWindow(GetDlgItem(dlg.m_hWnd, kReadOnlyEdit), SW_SHOW);
     });
