@@ -89,34 +89,26 @@ void for_bands(int y0, int rows, int bands, const F& f)
         std::mutex mu;
         std::condition_variable all_done;
 
-        void wake(int most)
-        {
-            for (int k = 0; k < most && to_wake.fetch_sub(1) > 0; ++k)
-                QThreadPool::globalInstance()->start([s = self.lock()] {
-                    if (s) s->take(2);
-                });
-        }
         // A taker that starts after every band is taken finds none and never touches `band`.
-        void take(int wakes)
+        static void take(const std::shared_ptr<Shared>& s, int wakes)
         {
-            wake(wakes);
-            for (int i; (i = next.fetch_add(1)) < bands;) {
-                band(i);
-                if (done.fetch_add(1) + 1 == bands) {
-                    std::lock_guard<std::mutex> lock(mu);
-                    all_done.notify_all();
+            for (int k = 0; k < wakes && s->to_wake.fetch_sub(1) > 0; ++k)
+                QThreadPool::globalInstance()->start([s] { take(s, 2); });
+            for (int i; (i = s->next.fetch_add(1)) < s->bands;) {
+                s->band(i);
+                if (s->done.fetch_add(1) + 1 == s->bands) {
+                    std::lock_guard<std::mutex> lock(s->mu);
+                    s->all_done.notify_all();
                 }
             }
         }
-        std::weak_ptr<Shared> self;
     };
     const auto shared = std::make_shared<Shared>();
-    shared->self = shared;
     shared->bands = bands;
     shared->band = [&f, &first](int i) { f(i, first(i), first(i + 1) - 1); };
     // More takers than the pool has threads would only queue.
     shared->to_wake = std::min(bands, QThreadPool::globalInstance()->maxThreadCount() + 1) - 1;
-    shared->take(1);
+    Shared::take(shared, 1);
     // The last bands are under way on other threads: waiting for them awake a little while spares this
     // thread a wake-up of its own.
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);

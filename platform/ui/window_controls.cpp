@@ -247,12 +247,10 @@ EditData* edit_for(HWND hwnd, UINT msg)
     if (!e) return nullptr;
     switch (msg) {
     case WM_SETFOCUS:
-        if (!edit_widget(*e)) ensure_control_widget(hwnd);
         break;
     case EM_LIMITTEXT:
         // Only a single-line edit keeps a limit.
         if (e->multiline) return e;
-        if (!edit_widget(*e)) ensure_control_widget(hwnd);
         break;
     case WM_CHAR:
     case WM_KEYDOWN:
@@ -266,15 +264,11 @@ EditData* edit_for(HWND hwnd, UINT msg)
     case EM_GETLINECOUNT:
     case EM_LINESCROLL:
         if (e->multiline) e->full = true;
-        if (e->label)
-            give_way_to_editor(hwnd);
-        else if (!edit_widget(*e))
-            ensure_control_widget(hwnd);
+        if (e->label) give_way_to_editor(hwnd);
         break;
     default: return e;
     }
-    e = edit_of(hwnd);
-    return e && edit_widget(*e) ? e : nullptr;
+    return with_widget(hwnd);
 }
 
 LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)

@@ -27,6 +27,17 @@ bool drawsLabel(const CSkinCell& c) { return c.inUse() && c.m_isLabel; }
 UINT cellFormat(const CSkinCell& c) { return c.m_textFormat; }
 UINT centred(const CSkinCell&) { return DT_CENTER; }
 
+// Once the dialog shows, its `count` captions are measured in the format `format` gives; then Esc closes it.
+template <typename Dialog>
+void ExpectFitThenEsc(Dialog& dlg, const std::string& name, int count, UINT (*format)(const CSkinCell&))
+{
+    driver::step([&dlg, name, count, format] {
+        ExpectCaptionsFit(name.c_str(), MeasureCaptions(dlg.m_cells, count, drawsLabel, format));
+        driver::key(VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 class CaptionFit : public ::testing::Test {
 protected:
     void TearDown() override
@@ -50,12 +61,7 @@ TEST_F(CaptionFit, MainWindowOfEveryFamilyAndVariant)
         open(type);
         CQL60Dlg dlg;
         theApp.m_pMainWnd = &dlg;
-        driver::step([&dlg, type] {
-            const std::string name = "main window, type " + std::to_string(type);
-            ExpectCaptionsFit(name.c_str(), MeasureCaptions(dlg.m_cells, kMainCellCount, drawsLabel, cellFormat));
-            driver::key(VK_ESCAPE);
-        });
-        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        ExpectFitThenEsc(dlg, "main window, type " + std::to_string(type), kMainCellCount, cellFormat);
         theApp.m_pMainWnd = nullptr;
         release_app();
         m_keyboard.reset();
@@ -81,11 +87,7 @@ TEST_F(CaptionFit, FirmwareDialog)
 {
     open(21);
     CQL60DialogFirmwareUpdate dlg;
-    driver::step([&dlg] {
-        ExpectCaptionsFit("firmware", MeasureCaptions(dlg.m_cells, kDevopsCellCount, drawsLabel, centred));
-        driver::key(VK_ESCAPE);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ExpectFitThenEsc(dlg, "firmware", kDevopsCellCount, centred);
 }
 
 TEST_F(CaptionFit, BacklightPanelAndMultiKeyDialogOfEveryFamily)
@@ -97,19 +99,9 @@ TEST_F(CaptionFit, BacklightPanelAndMultiKeyDialogOfEveryFamily)
             SCOPED_TRACE("device type " + std::to_string(type) + ", scale " + std::to_string(scale));
             theModel.m_uiScale = scale;
             CQL60DialogBkLightSettings panel;
-            driver::step([&panel] {
-                ExpectCaptionsFit("backlight",
-                                  MeasureCaptions(panel.m_cells, kBacklightCellCount, drawsLabel, cellFormat));
-                driver::key(VK_ESCAPE);
-            });
-            EXPECT_EQ(panel.DoModal(), IDCANCEL);
+            ExpectFitThenEsc(panel, "backlight", kBacklightCellCount, cellFormat);
             CQL60DialogBkLightMultiSelect multiKey;
-            driver::step([&multiKey] {
-                ExpectCaptionsFit("multi-key",
-                                  MeasureCaptions(multiKey.m_cells, kMultiKeyCellCount, drawsLabel, cellFormat));
-                driver::key(VK_ESCAPE);
-            });
-            EXPECT_EQ(multiKey.DoModal(), IDCANCEL);
+            ExpectFitThenEsc(multiKey, "multi-key", kMultiKeyCellCount, cellFormat);
         }
         release_app();
         m_keyboard.reset();
