@@ -12,8 +12,25 @@ namespace {
 
 using RowList = std::vector<std::u16string>;
 
+// A key through the hook: pressed or released, after ms milliseconds.
+struct Stroke {
+    DWORD vk;
+    bool up;
+    DWORD ms;
+};
+
 class CaptureTest : public KeymapPanelTest {
 protected:
+    static void Play(const std::vector<Stroke>& strokes)
+    {
+        for (const Stroke& s : strokes) {
+            if (s.up)
+                Up(s.vk, s.ms);
+            else
+                Down(s.vk, s.ms);
+        }
+    }
+
     // A panel on the macro page with one empty macro, recording started.
     void StartMacro(CQL60DialogKeyMapSettings& dlg, bool automatic)
     {
@@ -36,69 +53,68 @@ protected:
     }
 };
 
-TEST_F(CaptureTest, TappingAThenBRecordsRowsWithDelays)
+// A recording shows its rows as they come; a click on any cell only stops it, recorded delays then get a
+// final delay row, the entry and the slot's copy agree, and the options survive; OK then stores the macro.
+TEST_F(CaptureTest, MacroRecordings)
 {
-    CQL60DialogKeyMapSettings dlg;
-    StartMacro(dlg, false);
-    drv::step([&] {
-        Down('A', 500);
-        Up('A', 120);
-        Down('B', 35);
-        Up('B', 70);
-        EXPECT_EQ(Rows(dlg.m_macroStepList),
-                  (RowList{u"A Down", u"<120 ms>", u"A UP", u"<35 ms>", u"B Down", u"<70 ms>", u"B UP"}));
-        // Keys typed during the recording reach no window: the hook swallows them.
-        Click(dlg, 241);  // any click only stops the recording
-        Settle();
-        EXPECT_FALSE(dlg.m_recordingMacro);
-        EXPECT_FALSE(winport::keyboard_hook_installed());
-        EXPECT_EQ(dlg.m_macroStepList.m_items.size(), 8u);
-        EXPECT_EQ(std::u16string(dlg.m_macroStepList.m_items.back().GetString()), u"<50 ms>");
-        // The final row reached the entry too, so the predefined macro and the slot's copy agree.
-        EXPECT_TRUE(dlg.m_macroNameList.childAt(0).equals(dlg.m_macroStepList));
-        // Recording kept the options.
-        EXPECT_EQ(dlg.m_macroStepList.m_cycles, 7);
-        EXPECT_EQ(dlg.m_macroStepList.m_playMode, 2);
-        ClickLast(dlg, 88);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(theModel.m_keyMode[6], KeyMode::Macro);
-    EXPECT_TRUE(theModel.m_comboKeys[6].equals(theModel.m_predefinedMacro.childAt(0)));
-    EXPECT_EQ(theModel.m_comboKeys[6].m_items.size(), 8u);
-}
-
-TEST_F(CaptureTest, AutomaticDelayRecordsKeyRowsOnly)
-{
-    CQL60DialogKeyMapSettings dlg;
-    StartMacro(dlg, true);
-    drv::step([&] {
-        Down('A', 10);
-        Up('A', 10);
-        Down('B', 10);
-        Up('B', 10);
-        Click(dlg, 88);  // stops the recording only
-        Settle();
-        EXPECT_EQ(Rows(dlg.m_macroStepList), (RowList{u"A Down", u"A UP", u"B Down", u"B UP"}));
-        ClickLast(dlg, 89);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-}
-
-// Held A repeats its press: one row; the delay before the release counts from the last repeat.
-TEST_F(CaptureTest, AutoRepeatGivesOnePress)
-{
-    CQL60DialogKeyMapSettings dlg;
-    StartMacro(dlg, false);
-    drv::step([&] {
-        Down('A', 10);
-        for (int i = 0; i < 20; ++i) Down('A', 50);
-        Up('A', 40);
-        EXPECT_EQ(Rows(dlg.m_macroStepList), (RowList{u"A Down", u"<40 ms>", u"A UP"}));
-        Click(dlg, 89);
-        Settle();
-        ClickLast(dlg, 89);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    struct Case {
+        const char* name;
+        bool automatic;
+        std::vector<Stroke> events;
+        RowList recorded;
+        int stopCell;
+        RowList stored;
+    };
+    std::vector<Stroke> held{{'A', false, 10}};
+    for (int i = 0; i < 20; ++i) held.push_back({'A', false, 50});  // auto-repeat
+    held.push_back({'A', true, 40});
+    const Case cases[] = {
+        {"tap A then B, recorded delays",
+         false,
+         {{'A', false, 500}, {'A', true, 120}, {'B', false, 35}, {'B', true, 70}},
+         {u"A Down", u"<120 ms>", u"A UP", u"<35 ms>", u"B Down", u"<70 ms>", u"B UP"},
+         241,  // a step row: stops the recording, selects nothing
+         {u"A Down", u"<120 ms>", u"A UP", u"<35 ms>", u"B Down", u"<70 ms>", u"B UP", u"<50 ms>"}},
+        {"tap A then B, automatic delay",
+         true,
+         {{'A', false, 10}, {'A', true, 10}, {'B', false, 10}, {'B', true, 10}},
+         {u"A Down", u"A UP", u"B Down", u"B UP"},
+         88,  // OK: stops the recording only
+         {u"A Down", u"A UP", u"B Down", u"B UP"}},
+        // Held A repeats its press: one row; the delay before the release counts from the last repeat.
+        {"held A", false, held, {u"A Down", u"<40 ms>", u"A UP"}, 89,  // Cancel: stops only
+         {u"A Down", u"<40 ms>", u"A UP", u"<50 ms>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        CQL60DialogKeyMapSettings dlg;
+        StartMacro(dlg, c.automatic);
+        drv::step([&] {
+            Play(c.events);
+            EXPECT_EQ(Rows(dlg.m_macroStepList), c.recorded);
+            Click(dlg, c.stopCell);
+            Settle();
+            EXPECT_FALSE(dlg.m_recordingMacro);
+            EXPECT_FALSE(winport::keyboard_hook_installed());
+            EXPECT_EQ(dlg.m_page, KeyMapPage::Macro);
+            EXPECT_EQ(Rows(dlg.m_macroStepList), c.stored);
+            // The click selected no row: the cursor stays on the last row recorded.
+            EXPECT_EQ(dlg.m_macroStepList.m_viewStartAt + dlg.m_macroStepList.m_cursorPos,
+                      int(c.stored.size()) - 1);
+            // The final row reached the entry too, so the predefined macro and the slot's copy agree.
+            EXPECT_TRUE(dlg.m_macroNameList.childAt(0).equals(dlg.m_macroStepList));
+            // Recording kept the options.
+            EXPECT_EQ(dlg.m_macroStepList.m_cycles, 7);
+            EXPECT_EQ(dlg.m_macroStepList.m_playMode, 2);
+            EXPECT_EQ(dlg.m_macroStepList.m_isAutoInterval, c.automatic);
+            ClickLast(dlg, 88);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(theModel.m_keyMode[6], KeyMode::Macro);
+        EXPECT_EQ(Rows(theModel.m_comboKeys[6]), c.stored);
+        EXPECT_TRUE(theModel.m_comboKeys[6].equals(theModel.m_predefinedMacro.childAt(0)));
+    }
 }
 
 TEST_F(CaptureTest, KeysToldApart)
@@ -147,90 +163,122 @@ TEST_F(CaptureTest, SingleKeyOfNumericPadEnter)
     EXPECT_EQ(theModel.m_hwCode[6], 107);
 }
 
-TEST_F(CaptureTest, CombinationTakesSixKeys)
-{
-    theModel.m_predefinedCombo = Entries({u"C"}, 6, {{u"X"}});
-    CQL60DialogKeyMapSettings dlg;
-    drv::step([&] {
-        Click(dlg, 102);  // the combination
-        Settle();
-        Click(dlg, 107);
-        Settle();
-        ASSERT_TRUE(dlg.m_capturingCombo);
-        EXPECT_TRUE(dlg.m_comboKeyList.m_items.empty());  // replaced, not extended
-        for (DWORD vk : {DWORD(VK_LCONTROL), DWORD(VK_LSHIFT), DWORD('S')}) Down(vk, 10);
-        Up('S', 10);
-        Down('S', 10);  // again after its release: taken again
-        for (DWORD vk : {DWORD('A'), DWORD('B'), DWORD('C')}) Down(vk, 10);
-        EXPECT_EQ(Rows(dlg.m_comboKeyList), (RowList{u"LCTRL", u"LSHIFT", u"S", u"S", u"A", u"B"}));
-        Click(dlg, 90);  // a tab only stops the capture
-        Settle();
-        EXPECT_EQ(dlg.m_page, KeyMapPage::SingleOrCombo);
-        EXPECT_TRUE(dlg.m_comboNameList.childAt(0).equals(dlg.m_comboKeyList));
-        for (DWORD vk : {DWORD(VK_LCONTROL), DWORD(VK_LSHIFT), DWORD('S'), DWORD('A'), DWORD('B'), DWORD('C')})
-            drv::key_up(vk);
-        ClickLast(dlg, 89);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-}
-
-TEST_F(CaptureTest, EmulationTakesSixPresses)
-{
-    theModel.m_predefinedEmu = Entries({u"E"}, 9, {{}});
-    CQL60DialogKeyMapSettings dlg;
-    drv::step([&] {
-        Click(dlg, 92);
-        Settle();
-        Click(dlg, 302);
-        Settle();
-        ASSERT_TRUE(dlg.m_recordingEmu);
-        for (DWORD vk : {DWORD('A'), DWORD('A'), DWORD('B'), DWORD('C'), DWORD('D'), DWORD('E'), DWORD('F'),
-                         DWORD('G')}) {
-            Down(vk, 10);
-            Up(vk, 10);
-        }
-        EXPECT_EQ(Rows(dlg.m_emuKeyList), (RowList{u"A", u"A", u"B", u"C", u"D", u"E"}));
-        Click(dlg, 89);
-        Settle();
-        ClickLast(dlg, 89);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-}
-
-// At the row limits every recorded press keeps its release, also with keys held at the limit.
-TEST_F(CaptureTest, RowLimitsKeepPressesWithReleases)
+// A combination and an emulation take six presses: a held key's repeats and releases add nothing, a key
+// pressed again after its release is taken again, a seventh key is dropped. A click on another cell only
+// stops the capture; OK then stores the keys.
+TEST_F(CaptureTest, CombinationAndEmulationTakeSixPresses)
 {
     struct Case {
+        const char* name;
+        int tab;
+        int choose;  // a cell clicked before the start, 0 none
+        int start;
+        int stopCell;
+        CKeyList CQL60DialogKeyMapSettings::*keys;
+        CKeyList CQL60DialogKeyMapSettings::*names;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        {"combination", 90, 102, 107, 90, &CQL60DialogKeyMapSettings::m_comboKeyList,
+         &CQL60DialogKeyMapSettings::m_comboNameList, KeyMode::Combo},
+        {"emulation", 92, 0, 302, 89, &CQL60DialogKeyMapSettings::m_emuKeyList,
+         &CQL60DialogKeyMapSettings::m_emuNameList, KeyMode::Emulation},
+    };
+    const std::vector<Stroke> events = {
+        {VK_LCONTROL, false, 10}, {VK_LSHIFT, false, 10}, {'S', false, 10}, {'S', false, 30},  // S repeats
+        {'S', true, 10},          {'S', false, 10},       {'A', false, 10}, {'A', true, 10},
+        {'B', false, 10},         {'C', false, 10},       {'D', false, 10},
+    };
+    const RowList taken = {u"LCTRL", u"LSHIFT", u"S", u"S", u"A", u"B"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        // The entry's old keys are replaced, not extended.
+        theModel.m_predefinedCombo = Entries({u"C"}, 6, {{u"X"}});
+        theModel.m_predefinedEmu = Entries({u"E"}, 9, {{u"X"}});
+        CQL60DialogKeyMapSettings dlg;
+        drv::step([&] {
+            Click(dlg, c.tab);
+            Settle();
+            if (c.choose) {
+                Click(dlg, c.choose);
+                Settle();
+            }
+            Click(dlg, c.start);
+            Settle();
+            ASSERT_TRUE(winport::keyboard_hook_installed());
+            EXPECT_TRUE((dlg.*c.keys).m_items.empty());
+            Play(events);
+            EXPECT_EQ(Rows(dlg.*c.keys), taken);
+            Click(dlg, c.stopCell);
+            Settle();
+            EXPECT_FALSE(winport::keyboard_hook_installed());
+            EXPECT_EQ(dlg.m_page, c.tab - 89);
+            EXPECT_TRUE((dlg.*c.names).childAt(0).equals(dlg.*c.keys));
+            for (DWORD vk : {DWORD(VK_LCONTROL), DWORD(VK_LSHIFT), DWORD('S'), DWORD('B'), DWORD('C'), DWORD('D')})
+                drv::key_up(vk);
+            ClickLast(dlg, 88);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(theModel.m_keyMode[6], c.mode);
+        EXPECT_EQ(Rows(theModel.m_comboKeys[6]), taken);
+    }
+}
+
+// A recording fills a macro exactly to its limit, also when the limit falls between a press and its release
+// (which then goes with the press), and stopping a full macro adds no final delay row.
+TEST_F(CaptureTest, RecordingFillsExactlyToTheLimit)
+{
+    struct Case {
+        const char* name;
         bool automatic;
         size_t limit;
+        std::vector<Stroke> lead;   // played once first
+        std::vector<Stroke> round;  // then played far past the limit
+        const char16_t* last;
     };
-    for (Case c : {Case{false, 799}, Case{true, 1600}}) {
-        SCOPED_TRACE(c.automatic);
+    const std::vector<Stroke> tap = {{'A', false, 1}, {'A', true, 1}};
+    // Two keys overlap: A down, B down, A up, B up.
+    const std::vector<Stroke> overlap = {{'A', false, 1}, {'B', false, 1}, {'A', true, 1}, {'B', true, 1}};
+    const std::vector<Stroke> tapC = {{'C', false, 1}, {'C', true, 1}};
+    const Case cases[] = {
+        {"one key, recorded delays", false, 799, {}, tap, u"A UP"},
+        {"one key, automatic delay", true, 1600, {}, tap, u"A UP"},
+        {"two keys overlapping, recorded delays", false, 799, {}, overlap, u"B UP"},
+        {"two keys overlapping, automatic delay", true, 1600, {}, overlap, u"B UP"},
+        // After one tap of C the room runs out with A held: B's press is dropped, A's release still fits.
+        {"limit within an overlap, recorded delays", false, 799, tapC, overlap, u"A UP"},
+        {"limit within an overlap, automatic delay", true, 1600, tapC, overlap, u"A UP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
         CQL60DialogKeyMapSettings dlg;
         StartMacro(dlg, c.automatic);
         drv::step([&] {
-            for (int i = 0; i < 900; ++i) {
-                // Two keys overlap, so the limit can fall between a press and its release.
-                Down('A', 1);
-                Down('B', 1);
-                Up('A', 1);
-                Up('B', 1);
-            }
+            Play(c.lead);
+            for (int i = 0; i < 900; ++i) Play(c.round);
             const CKeyList& steps = dlg.m_macroStepList;
-            EXPECT_LE(steps.m_items.size(), c.limit);
-            EXPECT_GE(steps.m_items.size(), c.limit - 8);
-            int downs = 0, ups = 0;
+            EXPECT_EQ(steps.m_items.size(), c.limit);
+            int downs = 0, ups = 0, delays = 0;
             for (const CString& s : steps.m_items) {
                 downs += s.Right(5) == u" Down";
                 ups += s.Right(3) == u" UP";
+                delays += s.Left(1) == u"<";
             }
             EXPECT_EQ(downs, ups);
-            EXPECT_EQ(std::u16string(steps.m_items.back().GetString()).substr(2), u"UP");
-            Click(dlg, 89);
+            EXPECT_EQ(delays, c.automatic ? 0 : int(c.limit / 2));
+            EXPECT_EQ(std::u16string(steps.m_items.back().GetString()), c.last);
+            Click(dlg, 241);  // stops only
             Settle();
-            ClickLast(dlg, 89);
+            EXPECT_FALSE(dlg.m_recordingMacro);
+            EXPECT_EQ(steps.m_items.size(), c.limit);
+            EXPECT_EQ(std::u16string(steps.m_items.back().GetString()), c.last);
+            EXPECT_TRUE(dlg.m_macroNameList.childAt(0).equals(steps));
+            ClickLast(dlg, 88);
         });
-        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(theModel.m_comboKeys[6].m_items.size(), c.limit);
     }
 }
 
