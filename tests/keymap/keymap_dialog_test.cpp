@@ -1,6 +1,6 @@
 // The key assignment panel through the test driver: the page and selection it opens on for each key mode,
-// what OK stores per page, Default, Clear, the ways out that store nothing, the click order around the
-// double-click wait, the placement of its controls and the tooltip.
+// what OK stores per page (Clear and the Fn rule included), Default, the ways out and the lists they write,
+// the click order around the double-click wait, the placement of its controls and the tooltip.
 #include "CQL60DialogKeyMapSettings.h"
 #include "KeymapPictures.h"
 #include "keymap_test_app.h"
@@ -27,14 +27,6 @@ CKeyList MakeList(std::vector<const char16_t*> items, int view = 6)
     list.m_sizeOfView = view;
     for (const char16_t* item : items) list.setItem(static_cast<int>(list.m_items.size()), CString(item));
     return list;
-}
-
-int KeyCodeNamed(const char16_t* name)
-{
-    for (const auto& entry : theModel.m_keyCodeNames)
-        if (entry.second == CString(name)) return entry.first;
-    ADD_FAILURE() << "no key code for a name";
-    return -1;
 }
 
 CPoint Centre(const CQL60DialogKeyMapSettings& dlg, int id)
@@ -95,22 +87,32 @@ struct OpenCase {
     int32_t hwCode;
     int page;
     bool singleChosen;
-    int32_t chosen;  // the chosen code of pages 4 to 7, or the single key's hardware code on page 1 (-1 none)
+    int32_t chosen;  // the chosen code of pages 4 to 7 (-1 none)
     int selectedFunctionCell;  // drawn selected on pages 4 to 7, 0 none
+    const char16_t* singleShown;  // cell 158 on page 1: the chosen single key's name
 };
 
 const OpenCase kOpenCases[] = {
-    {"single key F3", KeyMode::Single, 4, 1, true, 4, 0},
-    {"single key with a negative code", KeyMode::Single, -3, 1, true, -1, 0},
-    {"single key with a code past the tables", KeyMode::Single, 5000, 1, true, -1, 0},
-    {"multimedia Stop", KeyMode::Multimedia, 110, 4, true, 110, 403},
-    {"multimedia code no cell carries", KeyMode::Multimedia, 60, 4, true, 60, 0},
-    {"mouse", KeyMode::Mouse, 126, 5, true, 126, 0},
-    {"function Fn", KeyMode::Function, 156, 6, true, 156, 0},
-    {"power", KeyMode::Power, 76, 7, true, 76, 0},
-    {"not set", KeyMode::NotSet, 4, 1, true, -1, 0},
-    {"a mode out of range", 42, 4, 1, true, -1, 0},
+    {"single key F3", KeyMode::Single, 4, 1, true, -1, 0, u"F3"},
+    {"single key with a negative code", KeyMode::Single, -3, 1, true, -1, 0, u"-- --"},
+    {"single key with a code past the tables", KeyMode::Single, 5000, 1, true, -1, 0, u"-- --"},
+    {"multimedia Stop", KeyMode::Multimedia, 110, 4, true, 110, 403, nullptr},
+    {"multimedia code no cell carries", KeyMode::Multimedia, 60, 4, true, 60, 0, nullptr},
+    {"mouse", KeyMode::Mouse, 126, 5, true, 126, 0, nullptr},
+    {"function Fn", KeyMode::Function, 156, 6, true, 156, 0, nullptr},
+    {"power", KeyMode::Power, 76, 7, true, 76, 0, nullptr},
+    {"not set", KeyMode::NotSet, 4, 1, true, -1, 0, u"-- --"},
+    {"a mode out of range", 42, 4, 1, true, -1, 0, u"-- --"},
 };
+
+// What a cell shows in the panel's language.
+std::u16string Shown(const CQL60DialogKeyMapSettings& dlg, int id)
+{
+    const int i = dlg.findCellById(id);
+    if (i < 0) return u"(no cell)";
+    const CString text = dlg.m_cells[i].caption(theModel.m_language);
+    return std::u16string(text.GetString(), text.GetLength());
+}
 
 TEST_F(KeymapDialogTest, OpensOnTheSlotsPage)
 {
@@ -127,9 +129,8 @@ TEST_F(KeymapDialogTest, OpensOnTheSlotsPage)
             EXPECT_EQ(Selected(dlg, 151), c.page == 1);
             int32_t chosen[] = {dlg.m_chosenMedia, dlg.m_chosenMouse, dlg.m_chosenFunction, dlg.m_chosenPower};
             for (int p = 4; p <= 7; ++p) EXPECT_EQ(chosen[p - 4], p == c.page ? c.chosen : -1) << "page " << p;
-            if (c.page == 1) {
-                int expected = c.chosen < 0 ? -1 : theModel.m_hwToKeyCode[c.chosen];
-                EXPECT_EQ(dlg.m_singleKey, expected);
+            if (c.singleShown) {
+                EXPECT_EQ(Shown(dlg, 158), c.singleShown);
             }
             if (c.selectedFunctionCell) {
                 EXPECT_TRUE(Selected(dlg, c.selectedFunctionCell));
@@ -202,7 +203,8 @@ TEST_F(KeymapDialogTest, OpensListSlotsOnTheirEntry)
     }
 }
 
-// OK stores what the page shown holds; nothing else of the model changes but the Fn rule's other layer.
+// OK stores what the page shown holds, as the user made it; nothing else of the model changes but the Fn
+// rule's other layer.
 struct StoreCase {
     const char* name;
     int level;
@@ -211,126 +213,86 @@ struct StoreCase {
     int32_t hwCode;  // checked when mode is not NotSet
     std::vector<std::u16string> list;  // checked for list modes
     bool otherLayerFn;
+    int32_t startMode = KeyMode::NotSet;  // the slot before, with the code 77
 };
 
 TEST_F(KeymapDialogTest, OkStoresThePageShown)
 {
-    const int keyA = KeyCodeNamed(u"A");
     auto tabThen = [](int tab, std::vector<int> cells) {
         return [tab, cells](KeymapDialogTest& t, CQL60DialogKeyMapSettings& dlg) {
             t.Click(dlg, tab);
             for (int id : cells) t.Click(dlg, id);
         };
     };
+    // Clicks, then keys typed while the capture they started runs.
+    auto typed = [](std::vector<int> cells, std::vector<DWORD> keys, std::vector<int> after) {
+        return [cells, keys, after](KeymapDialogTest& t, CQL60DialogKeyMapSettings& dlg) {
+            for (int id : cells) t.Click(dlg, id);
+            t.Step([keys, &dlg] {
+                ASSERT_TRUE(dlg.m_capturingSingle || dlg.m_capturingCombo || dlg.m_recordingMacro ||
+                            dlg.m_recordingEmu);
+                for (DWORD vk : keys) drv::key(vk);
+            });
+            for (int id : after) t.Click(dlg, id);
+        };
+    };
     const StoreCase cases[] = {
-        {"single key", 0,
-         [keyA](KeymapDialogTest& t, CQL60DialogKeyMapSettings& dlg) { t.Step([&dlg, keyA] { dlg.m_singleKey = keyA; }); },
-         KeyMode::Single, theModel.m_keyCodeToHw[keyA], {}, false},
+        // The capture runs when OK is clicked: OK stops it, then stores.
+        {"single key A", 0, typed({104}, {'A'}, {}), KeyMode::Single, 43, {}, false},
         {"single key without one", 0, tabThen(90, {}), KeyMode::NotSet, 0, {}, false},
-        {"combination", 0,
-         [](KeymapDialogTest& t, CQL60DialogKeyMapSettings& dlg) {
-             t.Click(dlg, 101);  // the chosen single key: switches to the combination
-             t.Step([&dlg] { dlg.m_comboKeyList = MakeList({u"Ctrl", u"C"}); });
-         },
-         KeyMode::Combo, 0, {u"Ctrl", u"C"}, false},
+        {"combination", 0, typed({101, 107}, {VK_LCONTROL, 'C'}, {}), KeyMode::Combo, 0, {u"LCTRL", u"C"}, false},
         {"empty combination", 0, tabThen(90, {102}), KeyMode::NotSet, 0, {}, false},
-        {"macro", 0,
-         [](KeymapDialogTest& t, CQL60DialogKeyMapSettings& dlg) {
-             t.Click(dlg, 91);
-             t.Step([&dlg] { dlg.m_macroStepList = MakeList({u"A Down", u"<30 ms>", u"A UP"}, 9); });
-         },
-         KeyMode::Macro, 0, {u"A Down", u"<30 ms>", u"A UP"}, false},
-        {"emulation", 1,
-         [](KeymapDialogTest& t, CQL60DialogKeyMapSettings& dlg) {
-             t.Click(dlg, 92);
-             t.Step([&dlg] { dlg.m_emuKeyList = MakeList({u"Q", u"W"}, 9); });
-         },
-         KeyMode::Emulation, 0, {u"Q", u"W"}, false},
+        // A recording is stopped by a click of its own before OK.
+        {"macro", 0, typed({91, 207}, {'A'}, {88}), KeyMode::Macro, 0, {u"A Down", u"A UP"}, false},
+        {"emulation", 1, typed({92, 302}, {'Q', 'W'}, {88}), KeyMode::Emulation, 0, {u"Q", u"W"}, false},
         {"multimedia Stop", 0, tabThen(93, {403}), KeyMode::Multimedia, 110, {}, false},
         {"multimedia chosen then unchosen", 0, tabThen(93, {403, 403}), KeyMode::NotSet, 0, {}, false},
         {"one multimedia cell replaces another", 0, tabThen(93, {403, 408}), KeyMode::Multimedia, 112, {}, false},
-        {"mouse", 1, tabThen(94, {502}), KeyMode::Mouse, -2, {}, false},
-        {"power", 0, tabThen(96, {701}), KeyMode::Power, -2, {}, false},
+        {"mouse", 1, tabThen(94, {502}), KeyMode::Mouse, 126, {}, false},
+        {"power", 0, tabThen(96, {701}), KeyMode::Power, 75, {}, false},
         {"choices of other pages are dropped", 0, tabThen(93, {403, 96}), KeyMode::NotSet, 0, {}, false},
+        // Fn on one layer gives the other layer of the key Fn too.
+        {"Fn on the top layer", 0, tabThen(95, {616}), KeyMode::Function, 156, {}, true},
+        {"Fn on the Fn layer", 1, tabThen(95, {616}), KeyMode::Function, 156, {}, true},
+        {"another function stays on its layer", 1, tabThen(95, {610}), KeyMode::Function, 153, {}, false},
+        // Clear: page 1 with no single key; the other pages keep their choices.
+        {"Clear", 0, tabThen(86, {}), KeyMode::NotSet, 0, {}, false, KeyMode::Multimedia},
+        {"Clear, then the multimedia page", 0, tabThen(86, {93}), KeyMode::Multimedia, 77, {}, false,
+         KeyMode::Multimedia},
     };
     for (const StoreCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         theModel.m_currentLevel = c.level;
+        theModel.m_keyMode[slot(c.level)] = c.startMode;
         theModel.m_hwCode[slot(c.level)] = 77;
+        theModel.m_predefinedCombo = MakeList({u"c1"});
+        CKeyList macros = MakeList({u"m1"}, 9);
+        CKeyList steps = macros.childAt(0);
+        steps.m_isAutoInterval = true;
+        macros.setChild(0, steps);
+        theModel.m_predefinedMacro = macros;
+        theModel.m_predefinedEmu = MakeList({u"e1"}, 9);
         CQL60DialogKeyMapSettings dlg;
-        int32_t cellCode = -2;
         c.act(*this, dlg);
-        Step([&] {
-            // The code of the cell the case chose, for cases that store one.
-            for (int id : {502, 701}) {
-                int i = dlg.findCellById(id);
-                if (i >= 0 && dlg.m_cells[i].m_selected) cellCode = dlg.m_cells[i].m_hwCode;
-            }
-        });
         Click(dlg, 88);
         EXPECT_EQ(dlg.DoModal(), IDOK);
         const int s = slot(c.level), other = slot(1 - c.level);
         EXPECT_EQ(theModel.m_keyMode[s], c.mode);
-        if (c.mode != KeyMode::NotSet) {
-            EXPECT_EQ(theModel.m_hwCode[s], c.hwCode == -2 ? cellCode : c.hwCode);
-        }
-        if (c.mode == KeyMode::NotSet) {
-            EXPECT_EQ(theModel.m_hwCode[s], 77);  // left in place, unused
-        }
+        // A slot left NotSet keeps its old code, unused.
+        EXPECT_EQ(theModel.m_hwCode[s], c.mode == KeyMode::NotSet ? 77 : c.hwCode);
         if (!c.list.empty()) {
             EXPECT_EQ(Rows(theModel.m_comboKeys[s]), c.list);
         }
-        EXPECT_EQ(theModel.m_keyMode[other], KeyMode::NotSet);
-    }
-}
-
-// Fn on one layer gives the other layer of the key Fn too.
-TEST_F(KeymapDialogTest, FnGoesOnBothLayers)
-{
-    for (int level : {0, 1}) {
-        SCOPED_TRACE(level);
-        SetUp();
-        theModel.m_currentLevel = level;
-        CQL60DialogKeyMapSettings dlg;
-        Click(dlg, 95);
-        Step([&] {
-            for (const CSkinCell& cell : dlg.m_cells)
-                if (cell.m_id >= 601 && cell.m_id <= 638 && cell.m_hwCode == 156) {
-                    CPoint p((cell.m_rect.left + cell.m_rect.right) / 2, (cell.m_rect.top + cell.m_rect.bottom) / 2);
-                    drv::click(dlg.m_hWnd, p.x, p.y);
-                }
-        });
-        Step([] { drv::advance_clock(kWaitMs + 50); });
-        Click(dlg, 88);
-        EXPECT_EQ(dlg.DoModal(), IDOK);
-        for (int l : {0, 1}) {
-            EXPECT_EQ(theModel.m_keyMode[slot(l)], KeyMode::Function);
-            EXPECT_EQ(theModel.m_hwCode[slot(l)], 156);
+        EXPECT_EQ(theModel.m_keyMode[other], c.otherLayerFn ? KeyMode::Function : KeyMode::NotSet);
+        if (c.otherLayerFn) {
+            EXPECT_EQ(theModel.m_hwCode[other], 156);
         }
     }
 }
 
-// The predefined list of the page shown is written back, also when the slot stays NotSet; the others keep
-// their state from before.
-TEST_F(KeymapDialogTest, OkWritesBackOnlyThePagesList)
-{
-    theModel.m_predefinedCombo = MakeList({u"c1"});
-    theModel.m_predefinedMacro = MakeList({u"m1"}, 9);
-    CQL60DialogKeyMapSettings dlg;
-    Step([&] {
-        dlg.m_comboNameList.setItem(1, CString(u"c2"));
-        dlg.m_macroNameList.setItem(1, CString(u"m2"));
-    });
-    Click(dlg, 102);
-    Click(dlg, 88);
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(theModel.m_keyMode[slot()], KeyMode::NotSet);
-    EXPECT_EQ(Rows(theModel.m_predefinedCombo), (std::vector<std::u16string>{u"c1", u"c2"}));
-    EXPECT_EQ(Rows(theModel.m_predefinedMacro), (std::vector<std::u16string>{u"m1"}));
-}
-
-// Default shows the factory code of the slot without storing it.
+// Default shows the factory code of the slot without storing it; a type without defaults (-1) shows page 1
+// with no key.
 TEST_F(KeymapDialogTest, DefaultShowsTheFactoryCode)
 {
     struct Where {
@@ -348,16 +310,27 @@ TEST_F(KeymapDialogTest, DefaultShowsTheFactoryCode)
         return Where{};
     };
     struct Case {
-        int32_t factory;
-        int page;           // 0: nothing changes
-        int selectedCell;   // 0: none checked
+        const char* name;
+        int32_t factory;  // -1: a device type without a factory table
+        int page;
+        int selectedCell;           // 0: none checked
+        const char16_t* singleShown;  // cell 158 on page 1
+        int32_t chosenMedia, chosenMouse;
     };
-    const Case cases[] = {{4, 1, 101}, {110, 4, 403}, {126, 5, 0}};
+    const Case cases[] = {
+        {"F3", 4, 1, 101, u"F3", -1, -1},
+        {"Stop", 110, 4, 403, nullptr, 110, -1},
+        {"mouse", 126, 5, 0, nullptr, -1, 126},
+        {"no factory table", -1, 1, 101, u"-- --", -1, -1},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.factory);
+        SCOPED_TRACE(c.name);
         SetUp();
-        Where w = withFactory(c.factory);
-        ASSERT_GT(w.type, 0) << "no keyboard has this factory code";
+        Where w{50, kKey, 0};
+        if (c.factory >= 0) {
+            w = withFactory(c.factory);
+            ASSERT_GT(w.type, 0) << "no keyboard has this factory code";
+        }
         theModel.m_deviceType = w.type;
         theModel.m_currentKey = w.key;
         theModel.m_currentLevel = w.level;
@@ -368,15 +341,12 @@ TEST_F(KeymapDialogTest, DefaultShowsTheFactoryCode)
         Click(dlg, 87);
         Step([&] {
             EXPECT_EQ(dlg.m_page, c.page);
-            if (c.page == 1) {
-                EXPECT_EQ(dlg.m_singleKey, theModel.m_hwToKeyCode[c.factory]);
+            if (c.singleShown) {
+                EXPECT_EQ(Shown(dlg, 158), c.singleShown);
+                EXPECT_EQ(dlg.m_singleMode, 1);
             }
-            if (c.page == 4) {
-                EXPECT_EQ(dlg.m_chosenMedia, c.factory);
-            }
-            if (c.page == 5) {
-                EXPECT_EQ(dlg.m_chosenMouse, c.factory);
-            }
+            EXPECT_EQ(dlg.m_chosenMedia, c.chosenMedia);
+            EXPECT_EQ(dlg.m_chosenMouse, c.chosenMouse);
             if (c.selectedCell) {
                 EXPECT_TRUE(Selected(dlg, c.selectedCell));
             }
@@ -389,70 +359,57 @@ TEST_F(KeymapDialogTest, DefaultShowsTheFactoryCode)
     }
 }
 
-// Codes 199 to 202 change nothing visible; a type without defaults (-1) shows page 1 with no key.
-TEST_F(KeymapDialogTest, DefaultWithoutAPage)
-{
-    theModel.m_keyMode[slot()] = KeyMode::Multimedia;
-    theModel.m_hwCode[slot()] = 110;
-    theModel.m_deviceType = 50;  // no factory table: -1
-    CQL60DialogKeyMapSettings dlg;
-    Click(dlg, 87);
-    Step([&] {
-        EXPECT_EQ(dlg.m_page, 1);
-        EXPECT_EQ(dlg.m_singleKey, -1);
-        drv::key(VK_ESCAPE);
-    });
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-}
-
-// Clear: no single key, the single key chosen, page 1; OK then leaves the slot NotSet.
-TEST_F(KeymapDialogTest, ClearThenOk)
-{
-    theModel.m_keyMode[slot()] = KeyMode::Multimedia;
-    theModel.m_hwCode[slot()] = 110;
-    CQL60DialogKeyMapSettings dlg;
-    Click(dlg, 86);
-    Step([&] {
-        EXPECT_EQ(dlg.m_page, 1);
-        EXPECT_EQ(dlg.m_singleKey, -1);
-        EXPECT_EQ(dlg.m_singleMode, 1);
-        EXPECT_TRUE(Selected(dlg, 101));
-        EXPECT_TRUE(Selected(dlg, 151));
-        // The choices of pages 4 to 7 stay.
-        EXPECT_EQ(dlg.m_chosenMedia, 110);
-    });
-    Click(dlg, 88);
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(theModel.m_keyMode[slot()], KeyMode::NotSet);
-}
-
-// Cancel, the close cell and Esc store nothing; Enter outside the number fields ends with IDOK storing nothing.
-TEST_F(KeymapDialogTest, WaysOutThatStoreNothing)
+// Every way out: each list gets a new entry, the way out leaves from the emulation page. Only OK writes a
+// list back, that of the page shown (also with the slot left NotSet); Cancel, the close cell and Esc drop
+// every edit, and Enter outside the number fields ends with IDOK storing nothing.
+TEST_F(KeymapDialogTest, WaysOutAndTheListsTheyWrite)
 {
     struct Case {
         const char* name;
         int cell;  // 0: a key instead
         DWORD key;
         INT_PTR result;
+        bool writesEmulations;
     };
     const Case cases[] = {
-        {"Cancel", 89, 0, IDCANCEL}, {"close", 97, 0, IDCANCEL}, {"Esc", 0, VK_ESCAPE, IDCANCEL},
-        {"Enter", 0, VK_RETURN, IDOK}};
+        {"OK", 88, 0, IDOK, true},
+        {"Cancel", 89, 0, IDCANCEL, false},
+        {"close", 97, 0, IDCANCEL, false},
+        {"Esc", 0, VK_ESCAPE, IDCANCEL, false},
+        {"Enter", 0, VK_RETURN, IDOK, false},
+    };
+    using Names = std::vector<std::u16string>;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         theModel.m_predefinedCombo = MakeList({u"c1"});
+        theModel.m_predefinedMacro = MakeList({u"m1"}, 9);
+        theModel.m_predefinedEmu = MakeList({u"e1"}, 9);
         CQL60DialogKeyMapSettings dlg;
         Click(dlg, 93);
-        Click(dlg, 403);
-        Step([&] { dlg.m_comboNameList.setItem(1, CString(u"c2")); });
-        if (c.cell)
+        Click(dlg, 403);  // a choice the way out must not store either
+        // New opens the name editor on the new entry; the next click commits it and does nothing else.
+        for (int cell : {90, 101, 105, 91, 91, 205, 92, 92, 305, 92}) Click(dlg, cell);
+        Step([&] {
+            EXPECT_EQ(dlg.m_page, 3);
+            EXPECT_FALSE(dlg.m_nameEditOpen);
+            EXPECT_EQ(Rows(dlg.m_comboNameList), (Names{u"c1", u"New Combo 1"}));
+            EXPECT_EQ(Rows(dlg.m_macroNameList), (Names{u"m1", u"New Macro 1"}));
+            EXPECT_EQ(Rows(dlg.m_emuNameList), (Names{u"e1", u"New Emu 1"}));
+        });
+        if (c.cell) {
             Click(dlg, c.cell);
-        else
-            Step([&] { drv::key(c.key); });
+        } else {
+            Step([&] {
+                dlg.SetFocus();  // not a number field, where Enter does nothing
+                drv::key(c.key);
+            });
+        }
         EXPECT_EQ(dlg.DoModal(), c.result);
         EXPECT_EQ(theModel.m_keyMode[slot()], KeyMode::NotSet);
-        EXPECT_EQ(Rows(theModel.m_predefinedCombo), std::vector<std::u16string>{u"c1"});
+        EXPECT_EQ(Rows(theModel.m_predefinedCombo), Names{u"c1"});
+        EXPECT_EQ(Rows(theModel.m_predefinedMacro), Names{u"m1"});
+        EXPECT_EQ(Rows(theModel.m_predefinedEmu), c.writesEmulations ? (Names{u"e1", u"New Emu 1"}) : Names{u"e1"});
     }
 }
 
