@@ -2,6 +2,7 @@
 // delay modes (pure list rules), and through the dialog the number fields, the in-place editor and the popup.
 #include "KeyMapLists.h"
 #include "keymap_panel_fixture.h"
+#include "../support/language_script.h"
 
 #include <gtest/gtest.h>
 
@@ -128,8 +129,9 @@ TEST(KeyMapLists, LimitsKeepPressesMatched)
     ASSERT_EQ(steps.m_items.size(), 1600u);
     steps.m_delay = 70000;  // a loaded delay beyond a row's range
     KeyMapUseRecordedDelays(steps);
-    EXPECT_LE(steps.m_items.size(), 799u);
-    EXPECT_GE(steps.m_items.size(), 790u);
+    // Whole taps go from the end until the rows fit: exactly the limit, ending with a release.
+    EXPECT_EQ(steps.m_items.size(), 799u);
+    EXPECT_EQ(std::u16string(steps.m_items.back().GetString()), u"B UP");
     EXPECT_EQ(std::u16string(steps.m_items[1].GetString()), u"<65535 ms>");
     auto balanced = [](const CKeyList& l) {
         int a = 0, b = 0;
@@ -147,11 +149,10 @@ TEST(KeyMapLists, LimitsKeepPressesMatched)
     for (size_t i = 0; i < steps.m_items.size(); ++i) EXPECT_EQ(KeyMapIsDelayRow(steps.m_items[i]), i % 2 == 1) << i;
 
     // Inserting into a full macro: the last rows fall off, pairs kept.
-    const size_t before = steps.m_items.size();
     KeyMapInsertMouseSteps(steps, 0, CString(u"Mouse Key Left"), 2);
-    EXPECT_GT(KeyMapTrimSteps(steps), 0);
-    EXPECT_LE(steps.m_items.size(), 799u);
-    EXPECT_GE(steps.m_items.size(), before - 8);
+    EXPECT_EQ(KeyMapTrimSteps(steps), 4);
+    EXPECT_EQ(steps.m_items.size(), 799u);
+    EXPECT_EQ(std::u16string(steps.m_items[0].GetString()), u"Mouse Key Left");
     EXPECT_TRUE(balanced(steps));
 }
 
@@ -258,6 +259,62 @@ TEST_F(ListsDialogTest, EditorCommitsToItsEntry)
         ClickLast(dlg, 89);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// The popup menu in each language: four submenus of the mouse actions and Delete, every text in the
+// language's own script, a few as the user reads them; closing it without a choice changes no row.
+TEST_F(ListsDialogTest, PopupMenuTextsInEachLanguage)
+{
+    struct Case {
+        const char* language;
+        const char16_t* left;     // the left button's submenu
+        const char16_t* click;    // its third item
+        const char16_t* wheelUp;  // the wheel's first item
+        const char16_t* remove;
+    };
+    const Case cases[] = {
+        {"KOREA", u"좌클릭", u"클릭", u"휠올림", u"삭제"},
+        {"zh-CN", u"鼠标左键", u"点击", u"前翻", u"删除"},
+        {"en-US", u"Left Click", u"Click", u"Up", u"Delete"},
+    };
+    const std::vector<std::vector<UINT_PTR>> commands = {
+        {1135, 1136, 1137}, {1138, 1139, 1140}, {1141, 1142, 1143}, {1144, 1145}};
+    const RowList rows = {u"A Down", u"<5 ms>", u"A UP"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetUp();
+        theModel.m_predefinedMacro = Entries({u"M"}, 9, {rows});
+        theModel.m_language = c.language;
+        CQL60DialogKeyMapSettings dlg;
+        drv::step([&] {
+            Click(dlg, 91);
+            Settle();
+            drv::clear_records();
+            RightClick(dlg, 241);
+            drv::run_until_idle();
+            const auto menu = drv::last_popup_menu();
+            ASSERT_EQ(menu.size(), 5u);
+            for (size_t i = 0; i < 4; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_TRUE(written_in(menu[i].text, c.language));
+                ASSERT_EQ(menu[i].submenu.size(), commands[i].size());
+                for (size_t k = 0; k < commands[i].size(); ++k) {
+                    EXPECT_EQ(menu[i].submenu[k].id, commands[i][k]);
+                    EXPECT_TRUE(written_in(menu[i].submenu[k].text, c.language)) << k;
+                }
+            }
+            EXPECT_EQ(menu[4].id, 1147u);
+            EXPECT_TRUE(menu[4].submenu.empty());
+            EXPECT_TRUE(written_in(menu[4].text, c.language));
+            EXPECT_EQ(menu[0].text, c.left);
+            EXPECT_EQ(menu[0].submenu[2].text, c.click);
+            EXPECT_EQ(menu[3].submenu[0].text, c.wheelUp);
+            EXPECT_EQ(menu[4].text, c.remove);
+            EXPECT_EQ(Rows(dlg.m_macroStepList), rows);
+            ClickLast(dlg, 89);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
 }
 
 // The popup menu: its texts, insert and delete on the row it opened on, and no menu while recording.
