@@ -1,10 +1,12 @@
 // The main window through the test driver against the simulated keyboard: the failed openings, the layouts
 // of every family and variant, selected looks and colour bars, the info text in the three languages, hover
-// and the edit control's place.
+// and the edit control's place, and a key assigned on the Fn layer.
 #include "CQL60App.h"
+#include "CQL60DialogKeyMapSettings.h"
 #include "CQL60Dlg.h"
 #include "MainLayout.h"
 #include "main_test_util.h"
+#include "../support/driver_script.h"
 #include "../support/sim_runtime_dir.h"
 
 #include <gtest/gtest.h>
@@ -535,6 +537,71 @@ TEST_F(MainWindow, HoverAndSharedEdges)
                 EXPECT_GT(shared, 0);
             }});
     }
+}
+
+// A key clicked while the window shows the Fn layer opens the panel on that layer; OK stores the choice in
+// the key's Fn slot and leaves its top slot as it was.
+TEST_F(MainWindow, KeyAssignedOnTheFnLayerGoesToItsSlot)
+{
+    constexpr int kKey = 5;
+    m_keyboard = start_keyboard(21);
+    prepare_app(21);
+    CQL60Dlg dlg;
+    theApp.m_pMainWnd = &dlg;
+    CQL60DialogKeyMapSettings* panel = nullptr;
+    int32_t topMode = -1, topCode = -1;
+    CKeyList topList;
+    auto click = [](HWND hwnd, const CRect& r) { driver::click(hwnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    auto panelClick = [&](int id) {
+        return testscript::act([&panel, click, id] {
+            ASSERT_NE(panel, nullptr);
+            const int i = panel->findCellById(id);
+            ASSERT_GE(i, 0) << "no cell " << id;
+            click(panel->m_hWnd, panel->m_cells[i].m_rect);
+        });
+    };
+    testscript::Script script({
+        testscript::act([&] {
+            // Start-up left the factory assignments: the top slot holds one, the Fn slot not yet Stop.
+            topMode = theModel.m_keyMode[2 * kKey];
+            topCode = theModel.m_hwCode[2 * kKey];
+            topList = theModel.m_comboKeys[2 * kKey];
+            ASSERT_NE(theModel.m_hwCode[2 * kKey + 1], 110);
+            click(dlg.m_hWnd, dlg.m_cells[dlg.findCellById(97)].m_rect);  // the layer button
+        }),
+        [&] { return theModel.m_currentLevel == 1; },
+        testscript::act([&] { click(dlg.m_hWnd, dlg.m_cells[key_cell(dlg, kKey)].m_rect); }),
+        [&] {
+            for (HWND h : driver::visible_windows())
+                if (auto* p = dynamic_cast<CQL60DialogKeyMapSettings*>(CWnd::FromHandlePermanent(h))) panel = p;
+            return panel != nullptr;
+        },
+        testscript::act([&] {
+            EXPECT_EQ(theModel.m_currentKey, kKey);
+            EXPECT_EQ(theModel.m_currentLevel, 1);
+        }),
+        panelClick(93),
+        [&] { return panel->m_page == 4; },
+        panelClick(403),  // Stop
+        [&] { return panel->m_chosenMedia == 110; },
+        panelClick(88),
+        [&] { return ::IsWindowEnabled(dlg.m_hWnd) && driver::visible_windows().size() == 1; },
+        testscript::act([&] {
+            // The window still shows the Fn layer, with the key's new assignment.
+            EXPECT_EQ(theModel.m_currentLevel, 1);
+            EXPECT_TRUE(dlg.m_cells[key_cell(dlg, kKey)].m_selected);
+            driver::key(VK_ESCAPE);
+        }),
+    });
+    script.start();
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    theApp.m_pMainWnd = nullptr;
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(theModel.m_keyMode[2 * kKey + 1], KeyMode::Multimedia);
+    EXPECT_EQ(theModel.m_hwCode[2 * kKey + 1], 110);
+    EXPECT_EQ(theModel.m_keyMode[2 * kKey], topMode);
+    EXPECT_EQ(theModel.m_hwCode[2 * kKey], topCode);
+    EXPECT_TRUE(theModel.m_comboKeys[2 * kKey].equals(topList));
 }
 
 }  // namespace
