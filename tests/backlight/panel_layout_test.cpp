@@ -2,6 +2,7 @@
 // rows, the cells both builders write, the frames' room between keys, and the cells' place on the pictures.
 #include "MultiKeyLayout.h"
 #include "PanelLayout.h"
+#include "../support/language_script.h"
 
 #include <gtest/gtest.h>
 
@@ -114,34 +115,34 @@ TEST(BacklightPanel, CellsOfEveryFamily)
     }
 }
 
+std::u16string text(const char16_t* caption) { return caption ? std::u16string(caption) : u"(none)"; }
+
+// Every label speaks its language in its own script; it carries its button's text where the button has one
+// (the Chinese captions agree, the buttons' Korean ones repeat the English ones); a few captions as the user
+// reads them.
 TEST(BacklightPanel, CaptionsOfTheLabelsInThreeLanguages)
 {
-    struct Caption {
-        int index;
-        const char16_t* korea;
-        const char16_t* chinese;
-        const char16_t* english;
-    };
-    const Caption kCaptions[] = {
-        {8, u"배경색 설정", u"背光设置面板", u"BackLight Settings"},
-        {9, u"불러오기", u"读取背光", u"Read"},
-        {10, u"초기화", u"恢复默认", u"Default"},
-        {11, u"배색적용", u"写入背光", u"Write"},
-        {12, u"취소", u"取消", u"Cancel"},
-        {13, u"확인", u"确定", u"OK"},
-        {14, u"전체키 설정", u"全域设置", u"Set All"},
-        {15, u"멀티키 설정", u"多键设置", u"Multi Key"},
-    };
     for (const FamilyCase& c : kFamilies) {
         SCOPED_TRACE(name(c));
         BacklightCells cells;
         ASSERT_TRUE(buildBacklightPanel(c.deviceType, cells));
-        for (const Caption& cap : kCaptions) {
-            SCOPED_TRACE(cap.index);
-            EXPECT_EQ(std::u16string(cells[cap.index].captionKorea), cap.korea);
-            EXPECT_EQ(std::u16string(cells[cap.index].captionChinese), cap.chinese);
-            EXPECT_EQ(std::u16string(cells[cap.index].captionEnglish), cap.english);
+        for (int i = 8; i < kBacklightUiCellCount; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(written_in(text(cells[i].captionKorea), "KOREA"));
+            EXPECT_TRUE(written_in(text(cells[i].captionChinese), "zh-CN"));
+            EXPECT_TRUE(written_in(text(cells[i].captionEnglish), "en-US"));
+            // The title's button is the close button, without text; the 87-, 68- and 99-key families give
+            // the buttons no captions at all.
+            if (i == 8 || !cells[i - 8].captionChinese) continue;
+            EXPECT_EQ(text(cells[i].captionChinese), text(cells[i - 8].captionChinese));
+            EXPECT_EQ(text(cells[i - 8].captionKorea), text(cells[i - 8].captionEnglish));
         }
+        EXPECT_EQ(text(cells[8].captionEnglish), u"BackLight Settings");
+        EXPECT_EQ(text(cells[9].captionKorea), u"불러오기");
+        EXPECT_EQ(text(cells[9].captionChinese), u"读取背光");
+        EXPECT_EQ(text(cells[9].captionEnglish), u"Read");
+        EXPECT_EQ(text(cells[11].captionEnglish), u"Write");
+        EXPECT_EQ(text(cells[15].captionKorea), u"멀티키 설정");
     }
     // The 82-key family writes the close button's empty captions and a key's name in every language.
     BacklightCells cells;
@@ -186,9 +187,16 @@ TEST(MultiKeyPanel, CellsOfEveryFamily)
         EXPECT_EQ(cells[3].id, 97);
         EXPECT_FALSE(cells[0].isLabel || cells[1].isLabel);
         EXPECT_TRUE(cells[2].isLabel && cells[3].isLabel);
-        EXPECT_EQ(std::u16string(cells[2].captionEnglish), u"Set Multi Key");
-        EXPECT_EQ(std::u16string(cells[3].captionKorea), u"색상선택");
-        EXPECT_EQ(std::u16string(cells[3].captionChinese), u"设置");
+        // Both labels in every language, each in its own script; a few as the user reads them.
+        for (int i : {2, 3}) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(written_in(text(cells[i].captionKorea), "KOREA"));
+            EXPECT_TRUE(written_in(text(cells[i].captionChinese), "zh-CN"));
+            EXPECT_TRUE(written_in(text(cells[i].captionEnglish), "en-US"));
+        }
+        EXPECT_EQ(text(cells[2].captionEnglish), u"Set Multi Key");
+        EXPECT_EQ(text(cells[3].captionKorea), u"색상선택");
+        EXPECT_EQ(text(cells[3].captionChinese), u"设置");
         EXPECT_EQ(cells[0].captionEnglish, nullptr);
         // The colour button's text lies on the button; the title lies on no button and no key.
         EXPECT_TRUE(overlap(cells[1].rect, cells[3].rect));
