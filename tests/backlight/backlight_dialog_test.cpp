@@ -591,22 +591,56 @@ std::array<uint8_t, kbsim::kLightBytes> light_bytes(const Colors& c)
     return bytes;
 }
 
-TEST_F(Backlight, WriteSendsTheColoursAndCloses)
+// Write copies the panel's colours into the model and sends keys 1 to 108, each its own colour, in every
+// family: two keys' colours swapped anywhere on the way fail. Set All and Default reach the keyboard too.
+TEST_F(Backlight, WriteSendsEveryKeysColourAndCloses)
 {
-    prepare(11);
-    connect(11);
-    CQL60DialogBkLightSettings dlg;
-    const Colors expected = with(all(RGB(1, 2, 3)), {108}, kPicked);
-    const INT_PTR result = run(dlg, {act([] { driver::answer_color_dialog(RGB(1, 2, 3)); }),
-                                     click_button(dlg, kBacklightSetAll),
-                                     act([] { driver::answer_color_dialog(kPicked); }), click_cell(dlg, key_cell(108)),
-                                     click_button(dlg, kBacklightWrite)});
-    EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(colors_of(theModel.m_areaColors), expected);
-    const kbsim::Memory memory = m_keyboard->memory();
-    EXPECT_EQ(memory.light_writes_ended, 1);
-    EXPECT_EQ(memory.lights, light_bytes(expected));
-    EXPECT_TRUE(driver::message_boxes().empty());
+    enum How { FirstAndLastKey, SetAllThenOneKey, Default };
+    struct Case {
+        const char* name;
+        int type;
+        int lastKey;
+        How how;
+    };
+    const Case cases[] = {
+        {"82 keys", 3, 82, FirstAndLastKey},  {"108 keys", 15, 108, FirstAndLastKey},
+        {"87 keys", 25, 87, FirstAndLastKey}, {"68 keys", 33, 68, FirstAndLastKey},
+        {"99 keys", 43, 99, FirstAndLastKey}, {"Set All, then one key", 11, 108, SetAllThenOneKey},
+        {"Default", 21, 87, Default},
+    };
+    const COLORREF other = RGB(2, 4, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(c.type);  // every key a colour of its own
+        connect(c.type);
+        CQL60DialogBkLightSettings dlg;
+        std::vector<Step> steps;
+        Colors expected;
+        switch (c.how) {
+        case FirstAndLastKey:
+            steps = {act([] { driver::answer_color_dialog(kPicked); }), click_cell(dlg, key_cell(1)),
+                     act([&] { driver::answer_color_dialog(other); }), click_cell(dlg, key_cell(c.lastKey))};
+            expected = with(with(rainbow(), {1}, kPicked), {c.lastKey}, other);
+            break;
+        case SetAllThenOneKey:
+            steps = {act([] { driver::answer_color_dialog(RGB(1, 2, 3)); }), click_button(dlg, kBacklightSetAll),
+                     act([] { driver::answer_color_dialog(kPicked); }), click_cell(dlg, key_cell(c.lastKey))};
+            expected = with(all(RGB(1, 2, 3)), {c.lastKey}, kPicked);
+            break;
+        case Default:
+            steps = {click_button(dlg, kBacklightDefault)};
+            expected = all(RGB(0, 0, 0));
+            break;
+        }
+        steps.push_back(click_button(dlg, kBacklightWrite));
+        EXPECT_EQ(run(dlg, steps), IDOK);
+        EXPECT_EQ(colors_of(theModel.m_areaColors), expected);
+        const kbsim::Memory memory = m_keyboard->memory();
+        EXPECT_EQ(memory.light_writes_ended, 1);
+        EXPECT_EQ(memory.lights, light_bytes(expected));
+        EXPECT_TRUE(driver::message_boxes().empty());
+        end_app_test(m_keyboard);
+    }
 }
 
 TEST_F(Backlight, WriteTheKeyboardDoesNotTakeKeepsThePanelAndTheModel)
