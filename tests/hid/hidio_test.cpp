@@ -579,6 +579,61 @@ TEST_F(HidOverlapped, WriteToAStalledKeyboardPendsUntilCancelled)
     EXPECT_EQ(log.back(), request(0xF9));
 }
 
+// CancelIo returns only once the requests it cancelled have completed: right after it each one reads as
+// cancelled and its event is set, with no wait, so a caller that goes on at once finds them done.
+TEST_F(HidOverlapped, CancelIoCompletesWhatItCancelsBeforeItReturns)
+{
+    // A stalled keyboard holds a few reports at most: of this many writes the last ones pend for good.
+    constexpr int kWrites = 24;
+    struct Case {
+        const char* name;
+        bool read, write;
+    };
+    const Case kCases[] = {{"read", true, false}, {"write", false, true}, {"read and write", true, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        kbsim::Options o;
+        o.silent = true;
+        o.stall = true;
+        start_overlapped(o);
+        std::vector<OVERLAPPED> writes(kWrites);
+        for (OVERLAPPED& w : writes) w.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (c.write) {
+            Report record{};
+            record[2] = 0x3A;
+            for (OVERLAPPED& w : writes) {
+                EXPECT_FALSE(WriteFile(h, record.data(), 65, nullptr, &w));
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+            }
+        }
+        if (c.read) {
+            ResetEvent(ov.hEvent);
+            DWORD got = 0;
+            EXPECT_FALSE(ReadFile(h, buf.data(), 65, &got, &ov));  // the keyboard is silent: nothing waits
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        }
+        ASSERT_TRUE(CancelIo(h));
+
+        std::vector<OVERLAPPED*> cancelled;
+        if (c.read) cancelled.push_back(&ov);
+        if (c.write) cancelled.push_back(&writes.back());
+        for (OVERLAPPED* p : cancelled) {
+            EXPECT_EQ(p->Internal, 0xC0000120u);  // STATUS_CANCELLED
+            EXPECT_EQ(WaitForSingleObject(p->hEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+            DWORD n = 7;
+            EXPECT_FALSE(GetOverlappedResult(h, p, &n, FALSE));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+            EXPECT_EQ(n, 0u);
+        }
+        // Nothing the cancel caught is still pending: every write went out before it or was cancelled.
+        if (c.write) {
+            for (OVERLAPPED& w : writes) EXPECT_NE(w.Internal, 0x103u) << &w - writes.data();  // STATUS_PENDING
+        }
+        for (OVERLAPPED& w : writes) CloseHandle(w.hEvent);
+    }
+}
+
 TEST_F(HidOverlapped, PendingWriteFailsOnUnplugAndOnClose)
 {
     Report record{};
