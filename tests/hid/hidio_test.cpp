@@ -1,6 +1,7 @@
 // Reports through CreateFileW/ReadFile/WriteFile against the in-process simulated keyboard: each read
 // command, the fault modes, share rules, unplugging and overlapped reads.
 #include "hid_test_util.h"
+#include "../support/call_watchdog.h"
 
 #include <atomic>
 #include <chrono>
@@ -487,10 +488,15 @@ TEST_F(HidOverlapped, SilentKeyboardTimesOutAndCancelIoEndsTheRead)
     start_overlapped(o);
     ASSERT_TRUE(write_overlapped(request(0xF9)));
     begin_read();
-    EXPECT_EQ(WaitForSingleObject(ov.hEvent, 50), static_cast<DWORD>(WAIT_TIMEOUT));
+    {
+        CallWatchdog watch("a wait of 50 ms", std::chrono::seconds(2));
+        EXPECT_EQ(WaitForSingleObject(ov.hEvent, 50), static_cast<DWORD>(WAIT_TIMEOUT));
+    }
+    CallWatchdog watch("the cancel and the wait for the cancelled read", std::chrono::seconds(2));
     EXPECT_TRUE(CancelIo(h));
     DWORD n = 5;
     EXPECT_FALSE(GetOverlappedResult(h, &ov, &n, TRUE));
+    watch.stop();
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(WaitForSingleObject(ov.hEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
