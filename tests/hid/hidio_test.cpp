@@ -331,6 +331,26 @@ TEST_F(HidIo, ReportDelayHoldsEachReport)
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(40));
 }
 
+// A keyboard that takes reports only after a while: from its start, and again from when it is told.
+TEST_F(HidIo, TakeAfterHoldsReportsUntilThen)
+{
+    using std::chrono::milliseconds;
+    kbsim::Options o;
+    o.take_after = milliseconds(300);
+    auto t0 = std::chrono::steady_clock::now();
+    start(o);
+    for (bool told : {false, true}) {
+        SCOPED_TRACE(told ? "from when it is told" : "from the start");
+        if (told) {
+            t0 = std::chrono::steady_clock::now();
+            kb->set_take_after(milliseconds(300));
+        }
+        ASSERT_TRUE(send(request(0xF9)));
+        EXPECT_EQ(receive()[2], 0xF9);
+        EXPECT_GE(std::chrono::steady_clock::now() - t0, milliseconds(300));
+    }
+}
+
 TEST_F(HidIo, SynchronousReadFailsWhenTheKeyboardIsUnplugged)
 {
     start();
