@@ -844,4 +844,35 @@ TEST_F(HwiDevice, TimeOutsOfTheProgram)
     EXPECT_LE(HWI_FIRMWARE_WRITE_TIMEOUT_MS, 10000);
 }
 
+// The version query's request and reply share one time budget: a keyboard that takes the request only late
+// and then answers nothing holds the caller for the budget, not for a whole reply time-out after the request.
+TEST_F(HwiDevice, VersionRequestAndReplyShareOneBudget)
+{
+    using std::chrono::milliseconds;
+    constexpr milliseconds kTakenAfter(1500);
+    kbsim::Keyboard& kb = plug();
+    CQL60HWI& hwi = open();
+    // Fill the channel: a write to a keyboard that takes nothing fails once what the channel holds is full.
+    kb.set_silent(true);
+    kb.set_stall(true);
+    CKeyboardUtil::setTimeoutLimitForTesting(300);
+    ASSERT_FALSE(hwi.writeKeyConfigurationToDev(nullptr, 108, 2));
+    CKeyboardUtil::setTimeoutLimitForTesting(-1);
+    kb.set_take_after(kTakenAfter);
+    kb.set_stall(false);
+
+    CallWatchdog watch("version query", milliseconds(HWI_VERSION_TIMEOUT_MS + 1000));
+    WCHAR version[64];
+    EXPECT_FALSE(hwi.ReadKeyboardVersion(version));
+    const auto elapsed = watch.stop();
+    EXPECT_GE(elapsed, milliseconds(HWI_VERSION_TIMEOUT_MS - 100));
+    // The request went through once the keyboard took reports again (it was not given up with the write): it is
+    // the last report the keyboard takes.
+    std::vector<kbsim::Report> log = kb.log();
+    while ((log.empty() || log.back()[2] != 0xF9) && kb.wait_for_reports(log.size() + 1, std::chrono::seconds(5)))
+        log = kb.log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back()[2], 0xF9);
+}
+
 }  // namespace
