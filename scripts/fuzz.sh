@@ -12,7 +12,9 @@ scale=${1:-1}
 # Target and inputs: those that write a file and read it back for every input get fewer.
 targets=(xml:2000 profile:1000 firmware:20000 reply:10000)
 
-extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+# -O1 with line tables: a third less to compile than -O2 -g, as fast to fuzz, stacks still with lines.
+extra=(-DTARVIK_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=
+       "-DCMAKE_C_FLAGS=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS=-O1 -gline-tables-only")
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$top"
   extra+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
