@@ -84,6 +84,7 @@ struct Keyboard::Impl {
     size_t sent = 0;
     size_t held_back = 0;
     int unasked = 0;  // junk reports still to send unasked
+    std::chrono::steady_clock::time_point take_from;  // no report is taken before it (take_after)
     bool present = false;
     bool unplug_requested = false;
 
@@ -310,6 +311,7 @@ struct Keyboard::Impl {
             else if (command == "junk" && number >= 0 && number <= 1000) opt.junk_before_reply = static_cast<int>(number);
             else if (command == "delay-us" && number >= 0 && number <= 10000000) opt.report_delay = std::chrono::microseconds(number);
             else if (command == "reply-delay-ms" && number >= 0 && number <= 600000) opt.reply_delay = std::chrono::milliseconds(number);
+            else if (command == "take-after-ms" && number >= 0 && number <= 600000) take_after(std::chrono::milliseconds(number));
             else if (command == "sent-length" && number >= 0 && number <= kMaxSentLength) opt.sent_length = static_cast<int>(number);
             else if (command == "unplug-after" && number >= 0) opt.unplug_after = static_cast<int>(number);
             else if (command == "unplug-after-sent" && number >= 0) opt.unplug_after_sent = static_cast<int>(number);
@@ -323,6 +325,13 @@ struct Keyboard::Impl {
         }
         poke();
         return answer;
+    }
+
+    // Lock held.
+    void take_after(std::chrono::milliseconds d)
+    {
+        opt.take_after = d;
+        take_from = std::chrono::steady_clock::now() + d;
     }
 
     void accept_control()
@@ -391,10 +400,18 @@ struct Keyboard::Impl {
         uint8_t buf[512];
         for (;;) {
             bool stall;
+            int wait_ms = -1;
             {
                 std::lock_guard<std::mutex> g(lock);
                 if (unplug_requested) break;
                 stall = opt.stall;
+                const auto now = std::chrono::steady_clock::now();
+                if (!stall && now < take_from) {
+                    // Stalled until then: the poll below wakes at that moment to take reports again.
+                    stall = true;
+                    wait_ms = static_cast<int>(
+                        std::chrono::ceil<std::chrono::milliseconds>(take_from - now).count());
+                }
             }
             fds.clear();
             fds.push_back({wake, POLLIN, 0});
@@ -405,7 +422,7 @@ struct Keyboard::Impl {
             for (const Connection& c : conns)
                 fds.push_back({c.fd, static_cast<short>(stall && c.open ? 0 : POLLIN), 0});
             for (int fd : control_conns) fds.push_back({fd, POLLIN, 0});
-            if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (poll(fds.data(), fds.size(), wait_ms) < 0) {
                 if (errno == EINTR) continue;
                 break;
             }
@@ -555,6 +572,7 @@ bool Keyboard::start(std::string* error)
         std::lock_guard<std::mutex> g(m->lock);
         m->present = true;
         m->unplug_requested = false;
+        m->take_after(o.take_after);
         m->received = 0;
         m->sent = 0;
         m->held_back = 0;
@@ -675,6 +693,15 @@ void Keyboard::set_reply_delay(std::chrono::milliseconds delay)
 {
     std::lock_guard<std::mutex> g(m->lock);
     m->opt.reply_delay = delay;
+}
+
+void Keyboard::set_take_after(std::chrono::milliseconds delay)
+{
+    {
+        std::lock_guard<std::mutex> g(m->lock);
+        m->take_after(delay);
+    }
+    m->poke();  // the keyboard's thread stops taking reports, or takes them again
 }
 
 void Keyboard::set_sent_length(int bytes)

@@ -29,7 +29,8 @@ void usage()
                  "  (default $XDG_RUNTIME_DIR/tarvik-hid-sim or /tmp/tarvik-hid-sim-$UID) until stopped, and prints\n"
                  "  its device path, then its control socket. --control sends a running keyboard one command\n"
                  "  (silent on|off, stall on|off, busy on|off, junk N, delay-us N, reply-delay-ms N, sent-length N,\n"
-                 "  unplug-after N, unplug-after-sent N, send-junk N, unplug, status) and prints the answer.\n");
+                 "  take-after-ms N, unplug-after N, unplug-after-sent N, send-junk N, unplug, status) and prints\n"
+                 "  the answer.\n");
 }
 
 bool parse_int(const char* s, long lo, long hi, long* out)

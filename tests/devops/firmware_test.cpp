@@ -3,6 +3,7 @@
 #include "CQL60DialogFirmwareUpdate.h"
 #include "DeviceWorkers.h"
 #include "devops_test_app.h"
+#include "../support/call_watchdog.h"
 #include "firmware_samples.h"
 
 #include <winport_driver.h>
@@ -194,14 +195,12 @@ TEST_F(FirmwareTest, SilentKeyboardAtOpeningHoldsTheWindowSecondsAtMost)
     o.silent = true;
     StartKeyboard21(o);
     CQL60DialogFirmwareUpdate dlg;
-    std::chrono::steady_clock::time_point shown;
+    CallWatchdog opening("the opening", std::chrono::seconds(4));
     drv::step([&] {
-        shown = std::chrono::steady_clock::now();
+        opening.stop();
         drv::key(VK_ESCAPE);
     });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_LT(shown - start, std::chrono::seconds(4));
     EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", u"Failed on reading keyboard version infomation", kExclamation}}));
 }
 
@@ -216,18 +215,18 @@ TEST_F(FirmwareTest, KeyboardThatStopsTakingReportsFailsTheDownload)
     const std::u16string path = WriteFile("FW8721_V1.3.0_.bin", hwitest::join(records, "\r\n"));
     CQL60DialogFirmwareUpdate dlg;
     OpenFile(dlg, path);
-    std::chrono::steady_clock::time_point started, ended;
+    std::unique_ptr<CallWatchdog> download;
     drv::step([&] {
         keyboard->set_stall(true);
-        started = std::chrono::steady_clock::now();
+        download.reset(new CallWatchdog("the download", std::chrono::seconds(10)));
         Click(dlg, 3);
     });
     AfterDownload(dlg, [&] {
-        ended = std::chrono::steady_clock::now();
+        download->stop();
         drv::key(VK_ESCAPE);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_LT(ended - started, std::chrono::seconds(10));
+    ASSERT_TRUE(download) << "the download never started";
     EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", kDownloadFailed, kExclamation}}));
     EXPECT_LT(FirmwareRecordsSent(*keyboard), records.size());
 }

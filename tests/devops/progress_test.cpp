@@ -3,6 +3,7 @@
 #include "CQL60DialogProgress.h"
 #include "DeviceWorkers.h"
 #include "devops_test_app.h"
+#include "../support/call_watchdog.h"
 
 #include <winport_driver.h>
 
@@ -434,9 +435,9 @@ TEST_F(ProgressTest, UnansweringKeyboardFailsWithinSeconds)
         FillAssignments(theModel);
         FillColours(theModel);
         const Snapshot before = Take(theModel);
-        const auto start = std::chrono::steady_clock::now();
+        CallWatchdog watch(c.name, std::chrono::seconds(10));
         DialogRun run = RunProgress(c.op);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        watch.stop();
         EXPECT_EQ(run.result, IDPROGRESS_FAILED);
         EXPECT_TRUE(Take(theModel) == before);
         EXPECT_EQ(DeviceWorkersRunning(), 0);

@@ -1,6 +1,7 @@
 // Reports through CreateFileW/ReadFile/WriteFile against the in-process simulated keyboard: each read
 // command, the fault modes, share rules, unplugging and overlapped reads.
 #include "hid_test_util.h"
+#include "../support/call_watchdog.h"
 
 #include <atomic>
 #include <chrono>
@@ -330,6 +331,26 @@ TEST_F(HidIo, ReportDelayHoldsEachReport)
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(40));
 }
 
+// A keyboard that takes reports only after a while: from its start, and again from when it is told.
+TEST_F(HidIo, TakeAfterHoldsReportsUntilThen)
+{
+    using std::chrono::milliseconds;
+    kbsim::Options o;
+    o.take_after = milliseconds(300);
+    auto t0 = std::chrono::steady_clock::now();
+    start(o);
+    for (bool told : {false, true}) {
+        SCOPED_TRACE(told ? "from when it is told" : "from the start");
+        if (told) {
+            t0 = std::chrono::steady_clock::now();
+            kb->set_take_after(milliseconds(300));
+        }
+        ASSERT_TRUE(send(request(0xF9)));
+        EXPECT_EQ(receive()[2], 0xF9);
+        EXPECT_GE(std::chrono::steady_clock::now() - t0, milliseconds(300));
+    }
+}
+
 TEST_F(HidIo, SynchronousReadFailsWhenTheKeyboardIsUnplugged)
 {
     start();
@@ -487,10 +508,15 @@ TEST_F(HidOverlapped, SilentKeyboardTimesOutAndCancelIoEndsTheRead)
     start_overlapped(o);
     ASSERT_TRUE(write_overlapped(request(0xF9)));
     begin_read();
-    EXPECT_EQ(WaitForSingleObject(ov.hEvent, 50), static_cast<DWORD>(WAIT_TIMEOUT));
+    {
+        CallWatchdog watch("a wait of 50 ms", std::chrono::seconds(2));
+        EXPECT_EQ(WaitForSingleObject(ov.hEvent, 50), static_cast<DWORD>(WAIT_TIMEOUT));
+    }
+    CallWatchdog watch("the cancel and the wait for the cancelled read", std::chrono::seconds(2));
     EXPECT_TRUE(CancelIo(h));
     DWORD n = 5;
     EXPECT_FALSE(GetOverlappedResult(h, &ov, &n, TRUE));
+    watch.stop();
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
     EXPECT_EQ(n, 0u);
     EXPECT_EQ(WaitForSingleObject(ov.hEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
@@ -577,6 +603,61 @@ TEST_F(HidOverlapped, WriteToAStalledKeyboardPendsUntilCancelled)
     const std::vector<Report> log = kb->log();
     ASSERT_EQ(log.size(), written + 1);
     EXPECT_EQ(log.back(), request(0xF9));
+}
+
+// CancelIo returns only once the requests it cancelled have completed: right after it each one reads as
+// cancelled and its event is set, with no wait, so a caller that goes on at once finds them done.
+TEST_F(HidOverlapped, CancelIoCompletesWhatItCancelsBeforeItReturns)
+{
+    // A stalled keyboard holds a few reports at most: of this many writes the last ones pend for good.
+    constexpr int kWrites = 24;
+    struct Case {
+        const char* name;
+        bool read, write;
+    };
+    const Case kCases[] = {{"read", true, false}, {"write", false, true}, {"read and write", true, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        kbsim::Options o;
+        o.silent = true;
+        o.stall = true;
+        start_overlapped(o);
+        std::vector<OVERLAPPED> writes(kWrites);
+        for (OVERLAPPED& w : writes) w.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (c.write) {
+            Report record{};
+            record[2] = 0x3A;
+            for (OVERLAPPED& w : writes) {
+                EXPECT_FALSE(WriteFile(h, record.data(), 65, nullptr, &w));
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+            }
+        }
+        if (c.read) {
+            ResetEvent(ov.hEvent);
+            DWORD got = 0;
+            EXPECT_FALSE(ReadFile(h, buf.data(), 65, &got, &ov));  // the keyboard is silent: nothing waits
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        }
+        ASSERT_TRUE(CancelIo(h));
+
+        std::vector<OVERLAPPED*> cancelled;
+        if (c.read) cancelled.push_back(&ov);
+        if (c.write) cancelled.push_back(&writes.back());
+        for (OVERLAPPED* p : cancelled) {
+            EXPECT_EQ(p->Internal, 0xC0000120u);  // STATUS_CANCELLED
+            EXPECT_EQ(WaitForSingleObject(p->hEvent, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+            DWORD n = 7;
+            EXPECT_FALSE(GetOverlappedResult(h, p, &n, FALSE));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+            EXPECT_EQ(n, 0u);
+        }
+        // Nothing the cancel caught is still pending: every write went out before it or was cancelled.
+        if (c.write) {
+            for (OVERLAPPED& w : writes) EXPECT_NE(w.Internal, 0x103u) << &w - writes.data();  // STATUS_PENDING
+        }
+        for (OVERLAPPED& w : writes) CloseHandle(w.hEvent);
+    }
 }
 
 TEST_F(HidOverlapped, PendingWriteFailsOnUnplugAndOnClose)

@@ -1,5 +1,6 @@
 // The device library against the in-process simulated keyboard: discovery, version, key definitions, lights,
 // counters, firmware, timeouts and unplugging, with the reports the keyboard received checked byte for byte.
+#include "../support/call_watchdog.h"
 #include "../support/sim_runtime_dir.h"
 
 #include <gtest/gtest.h>
@@ -227,9 +228,10 @@ TEST_F(HwiDevice, HeldByAnotherProgramIsFoundButAnswersNothing)
     kbsim::Keyboard& kb = plug(options);
     CQL60HWI& hwi = open();  // found, although its interface did not open
     WCHAR buffer[64] = {u'#'};
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(hwi.ReadKeyboardVersion(buffer));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    {
+        CallWatchdog watch("version query", std::chrono::seconds(2));
+        EXPECT_FALSE(hwi.ReadKeyboardVersion(buffer));
+    }
     EXPECT_EQ(buffer[0], u'#');
     EXPECT_EQ(hwi.getHardwareVersion()[0], 0);
     EXPECT_TRUE(kb.log().empty());
@@ -472,11 +474,9 @@ TEST_F(HwiDevice, SilentKeyboardFailsAfterTheTimeout)
     kb.set_silent(true);
     CKeyboardUtil::setTimeoutLimitForTesting(300);
 
-    const auto start = std::chrono::steady_clock::now();
+    CallWatchdog watch("key read", std::chrono::seconds(5));
     EXPECT_FALSE(hwi.readKeyDefinationFromDev(m_wnd));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(290));
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_GE(watch.stop(), std::chrono::milliseconds(290));
 
     WCHAR version[64] = {u'#'};
     EXPECT_FALSE(hwi.ReadKeyboardVersion(version));
@@ -516,9 +516,9 @@ TEST_F(HwiDevice, UnplugInTheMiddleOfAMultiPacketRead)
     // The keyboard goes after sending the single key and the macro's first packet: the reader is inside the
     // record, waiting for its second packet, when the cable goes.
     kb.set_unplug_after_sent(2);
-    const auto start = std::chrono::steady_clock::now();
+    CallWatchdog watch("key read cut by the unplug (not by a time-out)", std::chrono::seconds(5));
     const bool result = hwi.readKeyDefinationFromDev(m_wnd);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "ended by a time-out";
+    watch.stop();
     EXPECT_EQ(kb.sent_count(), 2u);
     EXPECT_FALSE(kb.present());
     EXPECT_FALSE(result);
@@ -677,7 +677,8 @@ protected:
         const Got want = !row.reads ? Got::Whole : row.transfer == Transfer::Version ? fault.version : fault.reads;
         const bool succeeds = row.reads ? want != Got::Nothing : !fault.writesFail;
 
-        const auto start = std::chrono::steady_clock::now();
+        // A failure comes from one report's time-out (two for the version query), never from waiting longer.
+        CallWatchdog watch(std::string(fault.name) + " / " + row.name, std::chrono::milliseconds(kLimitMs * 10));
         bool result = false;
         std::vector<int> lights(324, -1), counters(108, -1);
         WCHAR version[64] = {};
@@ -693,10 +694,8 @@ protected:
             result = hwi.WriteFirmwareToKeyboard(firmware.c_str(), static_cast<int>(firmware.size()), nullptr);
             break;
         }
-        const auto elapsed = std::chrono::steady_clock::now() - start;
+        watch.stop();
         EXPECT_EQ(result, succeeds);
-        // A failure comes from one report's time-out (two for the version query), never from waiting longer.
-        EXPECT_LT(elapsed, std::chrono::milliseconds(kLimitMs * 10));
         if (!result || !row.reads)
             return;
 
@@ -827,24 +826,53 @@ TEST_F(HwiDevice, TimeOutsOfTheProgram)
         kb.set_silent(true);
         kb.set_stall(c.stall);
         if (c.stall) {
-            const auto start = std::chrono::steady_clock::now();
+            CallWatchdog watch(std::string(c.name) + ": key write", milliseconds(HWI_WRITE_TIMEOUT_MS) + slack);
             EXPECT_FALSE(hwi.writeKeyConfigurationToDev(nullptr, 108, 2));
-            EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(HWI_WRITE_TIMEOUT_MS) + slack);
         }
-        const auto start = std::chrono::steady_clock::now();
+        CallWatchdog watch(c.name, milliseconds(c.timeoutMs) + slack);
         WCHAR version[64];
         std::vector<int> counters(108);
         const bool result = c.transfer == Transfer::Version ? hwi.ReadKeyboardVersion(version)
                                                             : hwi.getPressCounterFromDev(counters.data());
-        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const auto elapsed = watch.stop();
         EXPECT_FALSE(result);
         EXPECT_GE(elapsed, milliseconds(c.timeoutMs - 100));
-        EXPECT_LT(elapsed, milliseconds(c.timeoutMs) + slack);
     }
     EXPECT_LE(HWI_VERSION_TIMEOUT_MS, 3000);
     EXPECT_LE(HWI_REPLY_TIMEOUT_MS, 3000);
     EXPECT_LE(HWI_WRITE_TIMEOUT_MS, 3000);
     EXPECT_LE(HWI_FIRMWARE_WRITE_TIMEOUT_MS, 10000);
+}
+
+// The version query's request and reply share one time budget: a keyboard that takes the request only late
+// and then answers nothing holds the caller for the budget, not for a whole reply time-out after the request.
+TEST_F(HwiDevice, VersionRequestAndReplyShareOneBudget)
+{
+    using std::chrono::milliseconds;
+    constexpr milliseconds kTakenAfter(1500);
+    kbsim::Keyboard& kb = plug();
+    CQL60HWI& hwi = open();
+    // Fill the channel: a write to a keyboard that takes nothing fails once what the channel holds is full.
+    kb.set_silent(true);
+    kb.set_stall(true);
+    CKeyboardUtil::setTimeoutLimitForTesting(300);
+    ASSERT_FALSE(hwi.writeKeyConfigurationToDev(nullptr, 108, 2));
+    CKeyboardUtil::setTimeoutLimitForTesting(-1);
+    kb.set_take_after(kTakenAfter);
+    kb.set_stall(false);
+
+    CallWatchdog watch("version query", milliseconds(HWI_VERSION_TIMEOUT_MS + 1000));
+    WCHAR version[64];
+    EXPECT_FALSE(hwi.ReadKeyboardVersion(version));
+    const auto elapsed = watch.stop();
+    EXPECT_GE(elapsed, milliseconds(HWI_VERSION_TIMEOUT_MS - 100));
+    // The request went through once the keyboard took reports again (it was not given up with the write): it is
+    // the last report the keyboard takes.
+    std::vector<kbsim::Report> log = kb.log();
+    while ((log.empty() || log.back()[2] != 0xF9) && kb.wait_for_reports(log.size() + 1, std::chrono::seconds(5)))
+        log = kb.log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back()[2], 0xF9);
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ TEST(CodePageConversion, RoundTrips)
         {54936, u"\U0001F600", "\x94\x39\xFC\x36"},
         {CP_ACP, u"\u20AC\u00FF", "\x80\xFF"},
         {CP_UTF8, std::u16string(u"a\0b", 3), std::string("a\0b", 3)},  // NULs inside the count are text
+        {CP_UTF8, u"\u0800\U00010000", "\xE0\xA0\x80\xF0\x90\x80\x80"},  // the shortest forms past the overlong ones
     };
     for (const RoundTrip& c : kCases) {
         SCOPED_TRACE(c.cp);
@@ -78,6 +79,32 @@ TEST(CodePageConversion, AnsiIs1252AndKeepsEveryHighByte)
     EXPECT_FALSE(lossy);
 }
 
+// The code pages the aliases stand for: the same conversion both ways, and one byte that tells the pages apart.
+TEST(CodePageConversion, AliasesResolveToTheirPages)
+{
+    struct Case {
+        const char* name;
+        UINT alias;
+        UINT page;
+        char16_t high;  // what 0x80 reads as
+    };
+    const Case kCases[] = {
+        {"OEM", CP_OEMCP, 437, u'\u00C7'},
+        {"Mac", CP_MACCP, 10000, u'\u00C4'},
+        {"thread ANSI", CP_THREAD_ACP, 1252, u'\u20AC'},
+    };
+    std::string all;
+    for (int b = 1; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(to_wide(c.alias, "\x80"), std::u16string(1, c.high));
+        EXPECT_EQ(to_bytes(c.alias, std::u16string(1, c.high)), "\x80");
+        const std::u16string wide = to_wide(c.page, all);
+        EXPECT_EQ(to_wide(c.alias, all), wide);
+        EXPECT_EQ(to_bytes(c.alias, wide), to_bytes(c.page, wide));
+    }
+}
+
 TEST(CodePageConversion, InvalidUtf8BecomesReplacementCharacters)
 {
     struct Case {
@@ -90,6 +117,12 @@ TEST(CodePageConversion, InvalidUtf8BecomesReplacementCharacters)
         {"truncated at the end", "a\xE2\x82", u"a\uFFFD"},
         {"truncated before ASCII", "\xE2\x82z", u"\uFFFDz"},
         {"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        // E0 takes A0..BF and F0 takes 90..BF next: below that a form is overlong, and its bytes do not start a
+        // character together.
+        {"overlong three-byte form, lowest", "\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"overlong three-byte form, highest", "\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},
+        {"overlong four-byte form, lowest", "\xF0\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"overlong four-byte form, highest", "\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"four-byte form cut short", "\xF0\x9F\x98!", u"\uFFFD!"},

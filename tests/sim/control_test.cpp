@@ -22,6 +22,7 @@ TEST(KbsimControl, CommandsAndTheirAnswers)
         {"junk 3", "ok"},
         {"delay-us 1000", "ok"},
         {"reply-delay-ms 250", "ok"},
+        {"take-after-ms 0", "ok"},
         {"sent-length 1", "ok"},
         {"sent-length 256", "ok"},
         {"sent-length 0", "ok"},
@@ -41,7 +42,7 @@ TEST(KbsimControl, BadCommandsChangeNothing)
     const char* const kBad[] = {
         "",           "silent",        "silent yes",       "stall 1",       "junk -1",     "junk 1001",
         "junk x",     "sent-length 257", "reply-delay-ms", "status now",    "unplug 3",    "frobnicate on",
-        "junk 2 3",   "send-junk 0",   "delay-us 99999999999",
+        "junk 2 3",   "send-junk 0",   "delay-us 99999999999", "take-after-ms -5",
     };
     kbsim::Keyboard kb(kbsim::Options{});
     for (const char* command : kBad) {

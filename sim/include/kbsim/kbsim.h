@@ -108,6 +108,9 @@ struct Options {
     std::chrono::microseconds report_delay{0};  // per report received and sent (1 ms: full-speed USB)
     bool stall = false;           // takes no reports at all: the host's writes back up, then wait
     std::chrono::milliseconds reply_delay{0};  // each answer comes this much after its request
+    // Takes no report until this long after it starts (or after set_take_after), then takes them as usual: the
+    // host's writes back up meanwhile, as with stall.
+    std::chrono::milliseconds take_after{0};
     // Bytes of every report it sends, report ID included, 1 to kMaxSentLength; 0: kReportSize. Fewer cut each
     // report short, more lengthen it with kFillByte.
     int sent_length = 0;
@@ -153,6 +156,8 @@ public:
     void set_unplug_after_sent(int reports);
     void set_stall(bool stall);
     void set_reply_delay(std::chrono::milliseconds delay);
+    // Counts from now.
+    void set_take_after(std::chrono::milliseconds delay);
     void set_sent_length(int bytes);
 
     // Sends count junk reports at once, unasked (counted by sent_count()).
@@ -160,7 +165,7 @@ public:
 
     // One control command; the answer is "ok", "ok <status>" or "error: <why>". Commands:
     //   silent on|off   stall on|off   busy on|off   junk N   delay-us N   reply-delay-ms N   sent-length N
-    //   unplug-after N   unplug-after-sent N   send-junk N   unplug   status
+    //   take-after-ms N   unplug-after N   unplug-after-sent N   send-junk N   unplug   status
     // "status" answers "ok received=N sent=N held-back=N". The same commands, one per message, reach a running
     // keyboard through its control socket, a SOCK_SEQPACKET socket at control_path(); each is answered with one
     // message (tarvik-kbsim --control PATH COMMAND sends one from the shell).
