@@ -340,16 +340,19 @@ bool CXmlFile::openForWriting(LPCWSTR path)
                                          OPEN_EXISTING, 0, nullptr)
                            : INVALID_HANDLE_VALUE;
     if (existing != INVALID_HANDLE_VALUE) {
-        DWORD needed = GetFinalPathNameByHandleW(existing, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (needed > 0) {
-            CString final;
-            DWORD n = GetFinalPathNameByHandleW(existing, final.GetBuffer(int(needed)), needed,
-                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-            final.ReleaseBuffer(n < needed ? int(n) : 0);
-            if (!final.IsEmpty()) {
-                m_path = final;
-                m_replacing = true;
-            }
+        // Asked once with room for most paths; a longer one tells the room it needs and is asked again.
+        const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+        CString final;
+        DWORD room = 1024;
+        DWORD n = GetFinalPathNameByHandleW(existing, final.GetBuffer(int(room)), room, flags);
+        if (n >= room) {
+            room = n;
+            n = GetFinalPathNameByHandleW(existing, final.GetBuffer(int(room)), room, flags);
+        }
+        final.ReleaseBuffer(n < room ? int(n) : 0);
+        if (!final.IsEmpty()) {
+            m_path = final;
+            m_replacing = true;
         }
         CloseHandle(existing);
     }
@@ -361,6 +364,8 @@ bool CXmlFile::openForWriting(LPCWSTR path)
     m_file = _wfopen(temp, u"wb");
     if (!m_file) return addFileError();
     m_tempPath = temp;
+    // The mark and the text each go to the file as one block: nothing is gained by copying them into a buffer.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
     const ByteOrderMark* mark = mark_of_flags(m_docFlags);
     if (mark && std::fwrite(mark->bytes, 1, static_cast<size_t>(mark->length), m_file) !=
                     static_cast<size_t>(mark->length)) {

@@ -293,6 +293,45 @@ TEST(XmlEdit, RefusedEditsChangeNothing)
     EXPECT_TRUE(big.m_text == before);
 }
 
+// A name, value or text taken from the document's own text: the text moves when it grows, and each edit must
+// give what the same edit with a copy gives.
+TEST(XmlEdit, EditsWithTextFromTheDocumentItself)
+{
+    const char16_t start[] = u"<r><a x=\"1\"/></r>";
+    struct Edit {
+        const char* name;
+        bool (*run)(CXmlDocument& doc, const WCHAR* from);
+        bool keepsTree;   // replaceText changes the text alone
+    };
+    const Edit kEdits[] = {
+        {"replaceText", [](CXmlDocument& d, const WCHAR* from) { return d.replaceText(3, 0, from); }, false},
+        {"setAttribute, a new one",
+         [](CXmlDocument& d, const WCHAR* from) { return d.setAttribute(d.m_currentPos, u"y", from); }, true},
+        {"setAttribute, a value replaced",
+         [](CXmlDocument& d, const WCHAR* from) { return d.setAttribute(d.m_currentPos, u"x", from); }, true},
+        {"appendElement with data",
+         [](CXmlDocument& d, const WCHAR* from) { return d.appendElement(u"b", from); }, true},
+    };
+    for (const Edit& e : kEdits) {
+        SCOPED_TRACE(e.name);
+        CXmlDocument doc(start), copy(start);
+        for (CXmlDocument* d : {&doc, &copy}) {
+            ASSERT_TRUE(d->findChild(u"r"));
+            d->enterElement();
+            ASSERT_TRUE(d->findChild(u"a"));
+            // The index of the tag is made, so that a new attribute takes the quick way.
+            EXPECT_EQ("1", narrow(d->getAttribute(d->m_currentPos, u"x")));
+        }
+        const CString text(copy.m_text.GetString() + 1);
+        EXPECT_TRUE(e.run(copy, text));
+        EXPECT_TRUE(e.run(doc, doc.m_text.GetString() + 1));
+        EXPECT_EQ(narrow(copy.m_text), narrow(doc.m_text));
+        if (e.keepsTree) {
+            EXPECT_TRUE(matchesFreshParse(doc));
+        }
+    }
+}
+
 TEST(XmlEdit, ProfileShapedRoundTrip)
 {
     CXmlDocument doc;
