@@ -24,6 +24,7 @@
 
 #include <pugixml.hpp>
 #include <tinyxml2.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -384,22 +385,33 @@ struct PugiBuilder : Builder {
     void close() override { at = at.parent(); }
 };
 
+// As the program saves: the target followed through symbolic links, a new file written beside it, given the
+// target's mode and renamed over it once whole, so that a save that fails half-way leaves the old file as it
+// was.
 void write_all(const std::string& path, const char* bytes, size_t n)
 {
-    FILE* out = std::fopen(path.c_str(), "wb");
+    std::string target = path;
+    struct stat old;
+    const bool replacing = ::stat(path.c_str(), &old) == 0;
+    if (replacing) {
+        char* real = realpath(path.c_str(), nullptr);
+        must(real != nullptr, "the peer's realpath");
+        target = real;
+        std::free(real);
+    }
+    const std::string temp = target + ".tmp";
+    FILE* out = std::fopen(temp.c_str(), "wb");
     must(out != nullptr, "the peer's fopen");
     must(std::fwrite(bytes, 1, n, out) == n, "the peer's fwrite");
     must(std::fclose(out) == 0, "the peer's fclose");
+    if (replacing) must(::chmod(temp.c_str(), old.st_mode & 07777) == 0, "the peer's chmod");
+    must(std::rename(temp.c_str(), target.c_str()) == 0, "the peer's rename");
 }
 
 struct Fixture {
     const char* name;
     int type;
     bool large;
-};
-
-struct Row {
-    double ours, peer, tinyTree, pugiTree;
 };
 
 // One profile: load and save, every round the program and the peers in turn, the order alternating.
@@ -499,15 +511,15 @@ void measure(const Fixture& fx, int runs, const std::string& dir)
     };
     for (int i = 0; i < runs; ++i) {
         const bool oursFirst = i % 2 == 0;
-        if (oursFirst) timed(loadOurs, load_ours);
-        timed(loadTiny, load_tiny);
-        timed(loadPugi, load_pugi);
-        if (!oursFirst) timed(loadOurs, load_ours);
         if (oursFirst) timed(saveOurs, save_ours);
         timed(saveDirect, save_direct);
         if (!oursFirst) timed(saveOurs, save_ours);
         timed(saveTiny, save_tiny);
         timed(savePugi, save_pugi);
+        if (oursFirst) timed(loadOurs, load_ours);
+        timed(loadTiny, load_tiny);
+        timed(loadPugi, load_pugi);
+        if (!oursFirst) timed(loadOurs, load_ours);
     }
 
     must(file_bytes(ours) == expected, "the program's file, the same every time");
@@ -516,18 +528,26 @@ void measure(const Fixture& fx, int runs, const std::string& dir)
     must(same_model(byTiny, byOurs), "tinyxml2's load: the program's model");
     must(same_model(byPugi, byOurs), "pugixml's load: the program's model");
 
-    const double lo = median(loadOurs), lt = median(loadTiny), lp = median(loadPugi);
-    const double so = median(saveOurs), sd = median(saveDirect), st = median(saveTiny), sp = median(savePugi);
+    // The ratio of each round, Tarvik's time over the peer's next to it; their median.
+    auto ratio = [](const std::vector<double>& o, const std::vector<double>& p) {
+        std::vector<double> r;
+        for (size_t i = 0; i < o.size(); ++i) r.push_back(o[i] / p[i]);
+        return median(r);
+    };
+    const double sd = ratio(saveOurs, saveDirect);
     std::printf("\n%s: %zu bytes\n", fx.name, expected.size());
-    std::printf("  %-56s %8.3f ms\n", "load, Tarvik: file to model", lo);
-    std::printf("  %-56s %8.3f ms   Tarvik %.2fx\n", "load, tinyxml2: parse, build the same model", lt, lo / lt);
-    std::printf("  %-56s %8.3f ms   Tarvik %.2fx\n", "load, pugixml: parse, build the same model", lp, lo / lp);
-    std::printf("  %-56s %8.3f ms\n", "save, Tarvik: model to file", so);
-    std::printf("  %-56s %8.3f ms   Tarvik %.2fx   goal 1.0x: %s\n",
-                "save, tinyxml2 direct writer: the same bytes", sd, so / sd, so <= sd ? "met" : "MISSED");
-    std::printf("  %-56s %8.3f ms   Tarvik %.2fx\n", "save, tinyxml2 building a tree, printing it", st, so / st);
-    std::printf("  %-56s %8.3f ms   Tarvik %.2fx\n", "save, pugixml building a tree, saving it (LF, \" />\")", sp,
-                so / sp);
+    std::printf("  %-58s %8.3f ms\n", "save, Tarvik: model to file", median(saveOurs));
+    std::printf("  %-58s %8.3f ms   Tarvik %.2fx   goal 1.0x: %s\n",
+                "save, tinyxml2 direct writer: the same bytes", median(saveDirect), sd, sd <= 1.0 ? "met" : "MISSED");
+    std::printf("  %-58s %8.3f ms   Tarvik %.2fx\n", "save, tinyxml2 building a tree, printing it: the same bytes",
+                median(saveTiny), ratio(saveOurs, saveTiny));
+    std::printf("  %-58s %8.3f ms   Tarvik %.2fx\n", "save, pugixml building a tree, saving it (\" />\", LF)",
+                median(savePugi), ratio(saveOurs, savePugi));
+    std::printf("  %-58s %8.3f ms\n", "load, Tarvik: file to model", median(loadOurs));
+    std::printf("  %-58s %8.3f ms   Tarvik %.2fx\n", "load, tinyxml2: parse, build the same model", median(loadTiny),
+                ratio(loadOurs, loadTiny));
+    std::printf("  %-58s %8.3f ms   Tarvik %.2fx\n", "load, pugixml: parse, build the same model", median(loadPugi),
+                ratio(loadOurs, loadPugi));
     for (const std::string& f : {ours, direct, tiny, pugi}) std::remove(f.c_str());
 }
 
@@ -536,10 +556,24 @@ void measure(const Fixture& fx, int runs, const std::string& dir)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
-    char dir[] = "/tmp/tarvik-xmlbench-XXXXXX";
+    // The allocator as the program has it when a profile is saved: the program has by then freed pictures of
+    // megabytes, and glibc, once such a block is freed, keeps freed blocks up to that size for reuse instead of
+    // giving the top of the heap back to the system at every free (its dynamic mmap and trim thresholds). One
+    // block of the size of a main window picture made and freed does the same here.
+    {
+        const size_t picture = 8u << 20;
+        char* volatile block = static_cast<char*>(std::malloc(picture));
+        must(block != nullptr, "malloc");
+        block[0] = 1;
+        std::free(block);
+    }
+    // Files in memory (tmpfs), so that the disk's write-back, the same for both sides but coming when it comes,
+    // does not swamp the figures.
+    char dir[] = "/dev/shm/tarvik-xmlbench-XXXXXX";
     must(mkdtemp(dir) != nullptr, "mkdtemp");
-    std::printf("profile load and save, medians of %d rounds, program and peers alternating "
-                "(Tarvik's time over the peer's: below 1, Tarvik faster)\n", runs);
+    std::printf("profile save and load, %d rounds, Tarvik and its peers in turn (the order alternating); each "
+                "ratio is the median of the rounds' ratios, Tarvik's time over the peer's (below 1: Tarvik "
+                "faster)\n", runs);
     const Fixture fixtures[] = {
         {"108-key profile, every slot a three-item list, predefined lists of 200 items", 11, true},
         {"factory profile of device type 1 (82 keys)", 1, false},
