@@ -385,9 +385,9 @@ struct PugiBuilder : Builder {
     void close() override { at = at.parent(); }
 };
 
-// As the program saves: the target followed through symbolic links, a new file written beside it, given the
-// target's mode and renamed over it once whole, so that a save that fails half-way leaves the old file as it
-// was.
+// As the program saves: the target followed through symbolic links, a new file written beside it (under a
+// name no file has), given the target's mode and renamed over it once whole, so that a save that fails
+// half-way leaves the old file as it was.
 void write_all(const std::string& path, const char* bytes, size_t n)
 {
     std::string target = path;
@@ -400,6 +400,7 @@ void write_all(const std::string& path, const char* bytes, size_t n)
         std::free(real);
     }
     const std::string temp = target + ".tmp";
+    must(::access(temp.c_str(), F_OK) != 0, "the peer's new file name");
     FILE* out = std::fopen(temp.c_str(), "wb");
     must(out != nullptr, "the peer's fopen");
     must(std::fwrite(bytes, 1, n, out) == n, "the peer's fwrite");
