@@ -60,6 +60,14 @@ bool valid_path(const WCHAR* p)
     }
 }
 
+// Whether a walk of a start tag, having read an attribute whose value of valueLength characters ends before
+// `next`, goes on: it stops at an empty value right before the tag's ">" (as at "a=>"), and new attributes
+// then go where they went before that one.
+bool walk_goes_on(const WCHAR* text, int32_t valueLength, int32_t next)
+{
+    return valueLength > 0 || text[next] != u'>';
+}
+
 int32_t text_length(LPCWSTR s)
 {
     int32_t n = 0;
@@ -195,7 +203,7 @@ void CXmlDocument::noteAppendedAttribute(int32_t position, int32_t at, int32_t n
     span.next = valueNext;
     span.gapStart = at;
     span.quoted = true;
-    x.insertAt = valueNext;
+    x.insertAt = walk_goes_on(text, valueLength, valueNext) ? valueNext : at;
     x.keepTag(text + e.start, limit - e.start + 1);
     x.position = position;
 }
@@ -343,7 +351,7 @@ bool CXmlDocument::appendIndexedAttribute(int32_t position, const WCHAR* name, i
     span.next = at + piece;
     span.gapStart = at;
     span.quoted = true;
-    x.insertAt = at + piece;
+    x.insertAt = walk_goes_on(m_text.GetString(), piece - nameLength - 4, at + piece) ? at + piece : at;
     // The copy of the tag takes the piece where the text took it.
     const size_t from = static_cast<size_t>(at - e.start), rest = static_cast<size_t>(x.tagLength) - from;
     if (x.tag.size() < static_cast<size_t>(x.tagLength + piece)) x.tag.resize(2 * static_cast<size_t>(x.tagLength + piece));
@@ -420,7 +428,8 @@ bool CXmlDocument::appendElement(LPCWSTR name, LPCWSTR data, uint32_t options)
     const int32_t parent = m_parentPos;
     const WCHAR* opening = u"";
     int32_t openingLength = 0;
-    int32_t parentNameFirst = 0, parentNameLength = -1;  // no end tag for the parent
+    WCHAR parentName[kMaxEndTagLength];
+    int32_t parentNameLength = -1;  // no end tag for the parent
     int32_t at = 0, count = 0, after = 0;
     enum { NoChange, OpenedEmptyTag, OpenedUnended } parentChange = NoChange;
     int32_t parentEndTag = 0;
@@ -438,9 +447,10 @@ bool CXmlDocument::appendElement(LPCWSTR name, LPCWSTR data, uint32_t options)
             // The parent is opened around the new element; its final ">" then closes the new end tag.
             TextCursor cursor(text, p.start + 1);
             parentNameLength = cursor.nextName() ? cursor.tokenLength() : 0;
-            parentNameFirst = cursor.first;
             parentEndTag = parentNameLength + 3;
             if (parentEndTag > kMaxEndTagLength) return false;
+            // Kept apart: the name the walk reads may be the "/" the new text replaces.
+            std::memcpy(parentName, text + cursor.first, static_cast<size_t>(parentNameLength) * sizeof(WCHAR));
             opening = lineBreaks ? u">\r\n" : u">";
             openingLength = lineBreaks ? 3 : 1;
             const int32_t slash = p.start + p.startTagLength() - 2;
@@ -486,8 +496,7 @@ bool CXmlDocument::appendElement(LPCWSTR name, LPCWSTR data, uint32_t options)
     if (lineBreaks) put(u"\r\n", 2);
     if (parentNameLength >= 0) {
         put(u"</", 2);
-        // The parent's name stands before the insertion point, where it was.
-        put(m_text.GetString() + parentNameFirst, parentNameLength);
+        put(parentName, parentNameLength);
     }
 
     ElementRecord& e = rec(record);

@@ -191,6 +191,9 @@ TEST(XmlEdit, AttributeStepsAgreeWithAFreshDocument)
     };
     struct Step { const char16_t* name; const char16_t* value; };   // value null: a read
     const Step steps[] = {
+        // An empty value right before ">" ends a walk of the tag, as "a=>" does: the next new attribute goes
+        // where it would have gone before that one.
+        {u"e", u""}, {u"f", u"8"}, {u"e", nullptr}, {u"f", nullptr},
         {u"x", nullptr}, {u"z", u"1"},  {u"z", nullptr}, {u"w", u"&\"'<"}, {u"w", nullptr},
         {u"x", u""},     {u"x", nullptr}, {u"a b", u"2"}, {u"a", nullptr}, {u"b", nullptr},
         {u"c=d", u"3"},  {u"c", nullptr}, {u"\"q", u"5"}, {u"\"q", nullptr}, {u"z[1]", nullptr},
