@@ -72,6 +72,18 @@ TEST(XmlEdit, AppendAtEachKindOfParent)
     }
 }
 
+// An element appended without a name is "</>": the walk reads its name as the "/" that opening it replaces,
+// and its end tag keeps that name.
+TEST(XmlEdit, AppendIntoElementWithoutName)
+{
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.appendElement(u""));
+    doc.enterElement();
+    ASSERT_TRUE(doc.appendElement(u"N"));
+    EXPECT_EQ("<>\\r\\n<N/>\\r\\n<//>\\r\\n", narrow(doc.m_text));
+    EXPECT_TRUE(treeIsConsistent(doc));
+}
+
 TEST(XmlEdit, AppendIntoUnendedElement)
 {
     // "a" has no end tag: the new element goes inside it, before its ">", and the ">" closes the new end tag.
