@@ -203,17 +203,23 @@ int32_t parseProfileInt(LPCWSTR text, int length)
     return clamp32(negative ? -value : value);
 }
 
-CString profileDecimal(int32_t value)
+ProfileDecimal::ProfileDecimal(int32_t value)
 {
-    WCHAR digits[12];
-    int i = 12;
+    int i = 11;
+    m_digits[i] = 0;
     uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     do {
-        digits[--i] = static_cast<WCHAR>(u'0' + magnitude % 10);
+        m_digits[--i] = static_cast<WCHAR>(u'0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude);
-    if (value < 0) digits[--i] = u'-';
-    return CString(digits + i, 12 - i);
+    if (value < 0) m_digits[--i] = u'-';
+    m_first = i;
+}
+
+CString profileDecimal(int32_t value)
+{
+    const ProfileDecimal digits(value);
+    return CString(digits, digits.length());
 }
 
 int32_t parseProfileInt(const CString& text)

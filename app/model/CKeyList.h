@@ -77,3 +77,14 @@ int32_t parseProfileInt(const CString& text);
 int32_t parseProfileInt(LPCWSTR text, int length);
 // Decimal number as the profile writes it: the text of Format("%d"), without the formatter's cost.
 CString profileDecimal(int32_t value);
+// The same text held in place, for passing on as a string without making a CString.
+class ProfileDecimal {
+public:
+    explicit ProfileDecimal(int32_t value);
+    operator LPCWSTR() const { return m_digits + m_first; }
+    int length() const { return 11 - m_first; }
+
+private:
+    WCHAR m_digits[12];  // "-2147483648" and its NUL
+    int m_first;
+};

@@ -26,18 +26,18 @@ int32_t view_field(int32_t value)
 bool CKeyList::writeXml(CXmlDocument& doc) const
 {
     doc.appendElement(u"List", nullptr, 0);
-    doc.setAttribute(doc.m_currentPos, u"SizeOfView", profileDecimal(m_sizeOfView));
-    doc.setAttribute(doc.m_currentPos, u"ViewStartAt", profileDecimal(m_viewStartAt));
-    doc.setAttribute(doc.m_currentPos, u"CursorPos", profileDecimal(m_cursorPos));
-    doc.setAttribute(doc.m_currentPos, u"Cycles", profileDecimal(m_cycles));
-    doc.setAttribute(doc.m_currentPos, u"IsAutoInterval", profileDecimal(m_isAutoInterval ? 1 : 0));
-    doc.setAttribute(doc.m_currentPos, u"Delay", profileDecimal(m_delay));
-    doc.setAttribute(doc.m_currentPos, u"PlayMode", profileDecimal(m_playMode));
+    doc.setAttribute(doc.m_currentPos, u"SizeOfView", ProfileDecimal(m_sizeOfView));
+    doc.setAttribute(doc.m_currentPos, u"ViewStartAt", ProfileDecimal(m_viewStartAt));
+    doc.setAttribute(doc.m_currentPos, u"CursorPos", ProfileDecimal(m_cursorPos));
+    doc.setAttribute(doc.m_currentPos, u"Cycles", ProfileDecimal(m_cycles));
+    doc.setAttribute(doc.m_currentPos, u"IsAutoInterval", ProfileDecimal(m_isAutoInterval ? 1 : 0));
+    doc.setAttribute(doc.m_currentPos, u"Delay", ProfileDecimal(m_delay));
+    doc.setAttribute(doc.m_currentPos, u"PlayMode", ProfileDecimal(m_playMode));
     doc.enterElement();
     const CKeyList empty = emptyChild();
     for (size_t i = 0; i < m_items.size(); ++i) {
         doc.appendElement(u"x", nullptr, 0);
-        doc.setAttribute(doc.m_currentPos, u"ID", profileDecimal(int32_t(i)));
+        doc.setAttribute(doc.m_currentPos, u"ID", ProfileDecimal(int32_t(i)));
         doc.setAttribute(doc.m_currentPos, u"t1", m_items[i]);
         doc.enterElement();
         (i < m_children.size() ? m_children[i] : empty).writeXml(doc);

@@ -13,7 +13,7 @@ const WCHAR kRoot[] = u"Tarvik";
 
 void set_int(CXmlDocument& doc, LPCWSTR name, int32_t value)
 {
-    doc.setAttribute(doc.m_currentPos, name, profileDecimal(value));
+    doc.setAttribute(doc.m_currentPos, name, ProfileDecimal(value));
 }
 
 int32_t get_int(CXmlDocument& doc, LPCWSTR name)
@@ -47,6 +47,18 @@ struct Profile {
     CKeyList lists[kSlotCount];
 };
 
+// About the length of a list's text, a little more rather than less: each "List" with its seven numbers and
+// each "x" with its number, as many characters again as its text for references, and its child.
+size_t list_text_estimate(const CKeyList& list)
+{
+    size_t n = 128;
+    for (size_t i = 0; i < list.m_items.size(); ++i) {
+        n += 32 + 2 * static_cast<size_t>(list.m_items[i].GetLength());
+        n += i < list.m_children.size() ? list_text_estimate(list.m_children[i]) : 128;
+    }
+    return n;
+}
+
 void read_section(CXmlDocument& doc, LPCWSTR name, CKeyList& list, CKeyList::ReadBudget& budget)
 {
     if (!doc.findChild(name)) return;
@@ -59,8 +71,15 @@ void read_section(CXmlDocument& doc, LPCWSTR name, CKeyList& list, CKeyList::Rea
 
 bool CKeyboardModel::saveProfile(const CString& path) const
 {
+    const int keyCount = layoutKeyCount(m_deviceType);
+    // The text is made once at about its final length instead of being copied as it grows.
+    size_t estimate = 512 + 64 * static_cast<size_t>(keyCount) + list_text_estimate(m_predefinedCombo) +
+                      list_text_estimate(m_predefinedMacro) + list_text_estimate(m_predefinedEmu);
+    for (int key = 1; key <= keyCount; ++key)
+        estimate += 2 * 96 + list_text_estimate(m_comboKeys[2 * key]) + list_text_estimate(m_comboKeys[2 * key + 1]);
     CXmlDocument doc;
     doc.setText(kDeclaration);
+    if (estimate < size_t(INT32_MAX / 2)) doc.m_text.Preallocate(static_cast<int>(estimate));
     doc.appendElement(kRoot, nullptr, 0);
     doc.enterElement();
 
@@ -79,7 +98,6 @@ bool CKeyboardModel::saveProfile(const CString& path) const
         doc.leaveElement();
     }
 
-    int keyCount = layoutKeyCount(m_deviceType);
     doc.appendElement(u"BackgroundLightSettings", nullptr, 0);
     doc.enterElement();
     for (int key = 1; key <= keyCount; ++key) {

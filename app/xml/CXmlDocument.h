@@ -95,15 +95,29 @@ private:
         int32_t position = 0;
         int32_t start = 0;
         int32_t insertAt = 0;   // where a new attribute goes
-        std::u16string tag;     // the start tag and the character after it
+        int32_t tagLength = 0;
+        std::vector<WCHAR> tag;  // the start tag and the character after it: tagLength characters
         std::vector<AttributeSpan> spans;
+        void keepTag(const WCHAR* from, int32_t length);
     };
     bool attributeCursor(int32_t position, LPCWSTR name, TextCursor& cursor) const;
-    void noteAppendedAttribute(int32_t position, int32_t at, int32_t nameLength, int32_t valueLength) const;
+    WCHAR* openGap(int32_t start, int32_t count, int64_t newLength);
+    // Whether p points into the text's storage (which moves when the text grows).
+    bool inText(const WCHAR* p) const
+    {
+        const auto at = reinterpret_cast<uintptr_t>(p), begin = reinterpret_cast<uintptr_t>(m_text.GetString());
+        return at - begin <= static_cast<uintptr_t>(m_text.GetAllocLength()) * sizeof(WCHAR);
+    }
+    bool appendIndexedAttribute(int32_t position, const WCHAR* name, int32_t nameLength, const WCHAR* value,
+                                int32_t valueLength, int64_t escapedLength, bool plainValue);
+    void indexNewElement(int32_t record, int32_t nameLength);
+    void noteAppendedAttribute(int32_t position, int32_t at, int32_t nameLength, int32_t valueLength,
+                               bool plainName) const;
 
     int32_t parseElements();
     int32_t takeRecord();
     mutable AttributeIndex m_attributeIndex;
+    std::vector<int32_t> m_ancestors;  // of the element shiftPositions moved last, nearest first
     ElementRecord& rec(int32_t index) { return (*m_elements)[index]; }
     const ElementRecord& rec(int32_t index) const { return (*m_elements)[index]; }
 };

@@ -277,7 +277,7 @@ bool CXmlFile::readText(CString& text)
 bool CXmlFile::prepareText(const CString& text)
 {
     m_prepareLog.Empty();
-    m_prepared.clear();
+    m_prepared.reset();
     const ByteOrderMark* mark = mark_of_flags(m_docFlags);
     m_unitSize = 1;
     m_encoding.Empty();
@@ -300,16 +300,28 @@ bool CXmlFile::prepareText(const CString& text)
         return true;
     }
     CTextConverter converter(u"UTF-16", text.GetString(), text.GetLength());
-    int32_t n = converter.convert(nullptr, m_encoding);
-    DWORD error = GetLastError();
-    if (n > 0 && static_cast<int64_t>(n) * m_unitSize > INT32_MAX) {
-        n = 0;
-        error = ERROR_FILE_TOO_LARGE;
-    }
-    if (n > 0) {
-        m_prepared.resize(static_cast<size_t>(n) * static_cast<size_t>(m_unitSize));
-        n = converter.convert(m_prepared.data());
+    int32_t n;
+    DWORD error;
+    if (codePageForCharset(m_encoding) == kCodePageUtf8 && text.GetLength() <= INT32_MAX / 3) {
+        // UTF-8 takes at most three bytes a unit: converted once into room for that, the count comes with it
+        // (the same bytes and count as measuring first; UTF-8 reports no loss).
+        m_prepared.reset(new uint8_t[3 * static_cast<size_t>(text.GetLength())]);
+        converter.m_resultCount = 3 * text.GetLength();
+        n = converter.convert(m_prepared.get(), m_encoding);
         error = GetLastError();
+    } else {
+        n = converter.convert(nullptr, m_encoding);
+        error = GetLastError();
+        if (n > 0 && static_cast<int64_t>(n) * m_unitSize > INT32_MAX) {
+            n = 0;
+            error = ERROR_FILE_TOO_LARGE;
+        }
+        if (n > 0) {
+            // Written whole by the conversion: no need to clear it first.
+            m_prepared.reset(new uint8_t[static_cast<size_t>(n) * static_cast<size_t>(m_unitSize)]);
+            n = converter.convert(m_prepared.get());
+            error = GetLastError();
+        }
     }
     m_opUnits = n > 0 ? n : 0;
     log_entry(m_prepareLog, u"converted_from", u"UTF-16", kEncodingLength, text.GetLength());
@@ -340,16 +352,19 @@ bool CXmlFile::openForWriting(LPCWSTR path)
                                          OPEN_EXISTING, 0, nullptr)
                            : INVALID_HANDLE_VALUE;
     if (existing != INVALID_HANDLE_VALUE) {
-        DWORD needed = GetFinalPathNameByHandleW(existing, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (needed > 0) {
-            CString final;
-            DWORD n = GetFinalPathNameByHandleW(existing, final.GetBuffer(int(needed)), needed,
-                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-            final.ReleaseBuffer(n < needed ? int(n) : 0);
-            if (!final.IsEmpty()) {
-                m_path = final;
-                m_replacing = true;
-            }
+        // Asked once with room for most paths; a longer one tells the room it needs and is asked again.
+        const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+        CString final;
+        DWORD room = 1024;
+        DWORD n = GetFinalPathNameByHandleW(existing, final.GetBuffer(int(room)), room, flags);
+        if (n >= room) {
+            room = n;
+            n = GetFinalPathNameByHandleW(existing, final.GetBuffer(int(room)), room, flags);
+        }
+        final.ReleaseBuffer(n < room ? int(n) : 0);
+        if (!final.IsEmpty()) {
+            m_path = final;
+            m_replacing = true;
         }
         CloseHandle(existing);
     }
@@ -361,6 +376,8 @@ bool CXmlFile::openForWriting(LPCWSTR path)
     m_file = _wfopen(temp, u"wb");
     if (!m_file) return addFileError();
     m_tempPath = temp;
+    // The mark and the text each go to the file as one block: nothing is gained by copying them into a buffer.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
     const ByteOrderMark* mark = mark_of_flags(m_docFlags);
     if (mark && std::fwrite(mark->bytes, 1, static_cast<size_t>(mark->length), m_file) !=
                     static_cast<size_t>(mark->length)) {
@@ -381,7 +398,7 @@ bool CXmlFile::writeText(const CString& text)
     }
     if (is_utf16(m_docFlags)) return writeBytes(text.GetString());
     m_log += m_prepareLog;
-    return writeBytes(m_prepared.data());
+    return writeBytes(m_prepared.get());
 }
 
 bool CXmlFile::writeBytes(const void* units)

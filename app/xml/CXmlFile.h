@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 class CXmlFile {
 public:
@@ -47,7 +47,7 @@ private:
     CString m_path;
     CString m_tempPath;
     bool m_replacing = false;          // m_path is an existing file: ReplaceFileW keeps its mode
-    std::vector<uint8_t> m_prepared;   // the converted text (code pages, UTF-32)
+    std::unique_ptr<uint8_t[]> m_prepared;   // the converted text (code pages, UTF-32)
     CString m_prepareLog;              // entries of the conversion, added after the file is open
     DWORD m_prepareError = 0;
     bool m_prepareFailed = false;

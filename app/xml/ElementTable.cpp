@@ -16,6 +16,7 @@ void ElementTable::clear()
     for (int32_t s = 0; s < segments; ++s) std::free(m_segments[s]);
     std::free(m_segments);
     m_segments = nullptr;
+    m_first = nullptr;
     m_pointerCapacity = 0;
     m_size = 0;
 }
@@ -32,6 +33,7 @@ void ElementTable::grow(int32_t count)
             void* p = std::realloc(m_segments[last], sizeof(ElementRecord) * static_cast<size_t>(want));
             if (!p) throw std::bad_alloc();
             m_segments[last] = static_cast<ElementRecord*>(p);
+            m_first = m_segments[0];
             std::memset(m_segments[last] + used, 0, sizeof(ElementRecord) * static_cast<size_t>(want - used));
             m_size = (last << kSegmentShift) + want;
             continue;
@@ -50,6 +52,7 @@ void ElementTable::grow(int32_t count)
         void* p = std::calloc(static_cast<size_t>(want), sizeof(ElementRecord));
         if (!p) throw std::bad_alloc();
         m_segments[seg] = static_cast<ElementRecord*>(p);
+        m_first = m_segments[0];
         m_size = (seg << kSegmentShift) + want;
     }
 }

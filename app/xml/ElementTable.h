@@ -41,10 +41,14 @@ public:
     ~ElementTable();
 
     int32_t size() const { return m_size; }
-    ElementRecord& operator[](int32_t i) { return m_segments[i >> kSegmentShift][i & (kSegmentRecords - 1)]; }
+    // The first segment, where most documents have all their records, is reached without the segment list.
+    ElementRecord& operator[](int32_t i)
+    {
+        return i < kSegmentRecords ? m_first[i] : m_segments[i >> kSegmentShift][i & (kSegmentRecords - 1)];
+    }
     const ElementRecord& operator[](int32_t i) const
     {
-        return m_segments[i >> kSegmentShift][i & (kSegmentRecords - 1)];
+        return i < kSegmentRecords ? m_first[i] : m_segments[i >> kSegmentShift][i & (kSegmentRecords - 1)];
     }
 
     // Grows to at least count records (new ones zeroed); throws std::bad_alloc when memory runs out.
@@ -54,6 +58,7 @@ public:
 
 private:
     ElementRecord** m_segments = nullptr;
+    ElementRecord* m_first = nullptr;  // m_segments[0]
     int32_t m_pointerCapacity = 0;
     int32_t m_size = 0;
 };

@@ -2,6 +2,7 @@
 #include "XmlEscape.h"
 #include "XmlEntityTable.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -131,27 +132,13 @@ CString escapeXmlText(LPCWSTR text, XmlEscapeMode mode)
 {
     CString out;
     if (!text) return out;
-    const WCHAR* run = text;
-    const WCHAR* p = text;
-    int length = 0;
-    while (p[length]) ++length;
-    out.Preallocate(length + length / 10 + 7);
-    for (; *p; ++p) {
-        const WCHAR* ref = nullptr;
-        switch (*p) {
-        case u'&': ref = u"&amp;"; break;
-        case u'<': ref = u"&lt;"; break;
-        case u'>': ref = u"&gt;"; break;
-        case u'"': ref = mode == XmlEscapeAttribute ? u"&quot;" : nullptr; break;
-        case u'\'': ref = mode == XmlEscapeAttribute ? u"&apos;" : nullptr; break;
-        default: break;
-        }
-        if (!ref) continue;
-        out.Append(run, static_cast<int>(p - run));
-        out.Append(ref);
-        run = p + 1;
-    }
-    out.Append(run, static_cast<int>(p - run));
+    int32_t length = 0;
+    while (text[length]) ++length;
+    const int64_t escaped = escapedXmlLength(text, length, mode);
+    if (escaped > INT32_MAX) throw std::bad_alloc();
+    if (escaped == length) return CString(text, length);
+    WCHAR* p = out.GetBufferSetLength(static_cast<int>(escaped));
+    writeEscapedXml(p, text, length, mode);
     return out;
 }
 

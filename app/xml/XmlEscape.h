@@ -21,3 +21,41 @@ CString wrapCdata(LPCWSTR text);
 // Names are looked up in lower case; of two names that differ only in case, a name written wholly in
 // lower case gives the small (or single) form and any other spelling the capital (or double) form.
 uint32_t namedEntityValue(const WCHAR* name, int32_t length);
+
+// The reference that stands for c, or nullptr when c stands for itself.
+inline const WCHAR* xmlEscapeReference(WCHAR c, XmlEscapeMode mode)
+{
+    if (c > u'>') return nullptr;
+    switch (c) {
+    case u'&': return u"&amp;";
+    case u'<': return u"&lt;";
+    case u'>': return u"&gt;";
+    case u'"': return mode == XmlEscapeAttribute ? u"&quot;" : nullptr;
+    case u'\'': return mode == XmlEscapeAttribute ? u"&apos;" : nullptr;
+    default: return nullptr;
+    }
+}
+
+// escapeXmlText in two steps, for writing straight into a text: the length of the first length characters
+// of text once escaped, then the escaped characters written at out (returns the end of what it wrote).
+inline int64_t escapedXmlLength(const WCHAR* text, int32_t length, XmlEscapeMode mode)
+{
+    int64_t n = length;
+    for (int32_t i = 0; i < length; ++i)
+        if (const WCHAR* ref = xmlEscapeReference(text[i], mode))
+            while (*++ref) ++n;
+    return n;
+}
+
+inline WCHAR* writeEscapedXml(WCHAR* out, const WCHAR* text, int32_t length, XmlEscapeMode mode)
+{
+    for (int32_t i = 0; i < length; ++i) {
+        const WCHAR* ref = xmlEscapeReference(text[i], mode);
+        if (!ref) {
+            *out++ = text[i];
+            continue;
+        }
+        while (*ref) *out++ = *ref++;
+    }
+    return out;
+}

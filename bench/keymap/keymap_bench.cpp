@@ -1,18 +1,18 @@
-// The key assignment panel at scale 1.5, device type 21, against the simulated keyboard:
+// The key assignment panel at scale 1.5, device type 21, against the simulated keyboard, on an X server:
 //
 //  - a click on a key of the main window to the panel's first paint on screen, against a minimal Qt 6 dialog of
 //    the same size that shows the same picture (page 1's base picture, stretched smoothly) when a plain Qt
-//    widget is clicked; the two alternate in one run. Every round starts cold: the layer's stretch cache is
-//    dropped, as when the panel opens for the first time (a second opening of the same page, warm, is printed
-//    beside it);
+//    widget is clicked; the two alternate in one run, and the ratio of each round is printed. Every round
+//    starts cold: the layer's stretch cache is dropped, as when the panel opens for the first time (a second
+//    opening of the same page, warm, is printed beside it);
 //  - a page switch: from the moment the tab's click is released (after its double-click wait) to the new
 //    page on screen, cycling through all seven pages; timed first, with the allocator as the program has it.
 //
-//     build/bin/keymap_bench [rounds]
-//     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/keymap_bench [rounds]
+//     build/bin/keymap_bench [rounds]                                (default 31)
+//     QT_QPA_PLATFORM=offscreen build/bin/keymap_bench [rounds]
 //
-// Offscreen by default, where window creation and exposure cost next to nothing; under an X server both
-// windows pay for them.
+// Without QT_QPA_PLATFORM it runs on an X server (xcb), under xvfb-run with a 1920x1080 screen when there is
+// no $DISPLAY; offscreen, window creation and exposure cost next to nothing.
 //
 // Both sides start every timed click from the same state of the allocator, in two ways, one after the
 // other in each round: with all freed memory given back to the system first, so that each pays for the
@@ -23,9 +23,10 @@
 // microseconds that alone made most of the difference.
 //
 // The first paint is the end of the first repaint of the window on screen (Qt's expose or update of its
-// top-level widget, painted and flushed) that shows the finished picture: for the panel, one after which no
-// part of it or its controls is still waiting for WM_PAINT. The figures "to idle" run on until the GUI thread
-// has nothing left to do.
+// top-level widget, painted and flushed, and on an X server a round trip after it, so that the server has
+// taken the picture) that shows the finished picture: for the panel, one after which no part of it or its
+// controls is still waiting for WM_PAINT. The figures "to idle" run on until the GUI thread has nothing left
+// to do.
 #include "../../tests/support/median.h"
 #include "../../tests/support/private_keyboard.h"
 
@@ -39,6 +40,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
@@ -46,11 +48,14 @@
 #include <QWindow>
 
 #include <malloc.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,6 +65,16 @@ namespace driver = winport::driver;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// On an X server, what Qt flushed is on screen once the server has answered a request sent after it.
+void wait_for_x_server()
+{
+    static xcb_connection_t* const connection = [] {
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 ? x11->connection() : nullptr;
+    }();
+    if (connection) std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
 
 // Watches the repaints on screen of top-level widgets of one size (the panel's): each expose or update of
 // such a window is delivered here, so that its end (all paint events and the flush) is seen. Counts the
@@ -95,6 +110,7 @@ protected:
         if (m_paintedReady) {
             ++repaints;
             if (!done) {
+                wait_for_x_server();
                 done = true;
                 end = Clock::now();
             }
@@ -380,12 +396,26 @@ void run(int rounds, Figures& f)
 
 int main(int argc, char** argv)
 {
+    // On an X server unless told otherwise; without a display, under Xvfb.
+    if (!std::getenv("QT_QPA_PLATFORM")) {
+        if (!std::getenv("DISPLAY")) {
+            const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+            std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", self};
+            for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+            std::vector<char*> c;
+            for (std::string& a : args) c.push_back(a.data());
+            c.push_back(nullptr);
+            execvp("xvfb-run", c.data());
+            std::perror("keymap_bench: xvfb-run");
+            return 1;
+        }
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 31;
 
     // One keyboard for the whole run, in a runtime directory of our own; real devices stay out.
     const PrivateKeyboard keyboard("keymap_bench", 21);
     if (!keyboard.started()) return 1;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     Figures f;
     run(rounds, f);
@@ -394,25 +424,41 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const double cold = median(f.panelCold), warm = median(f.panelWarm), qt = median(f.qt);
-    const double ratio = cold / qt;
-    std::printf("device type 21, scale %.1f, panel %dx%d, %d rounds\n", theModel.m_uiScale,
-                static_cast<int>(kKeyMapPictureWidth * theModel.m_uiScale),
-                static_cast<int>(kKeyMapPictureHeight * theModel.m_uiScale), rounds);
+    // Each round's ratio, the panel's time over the Qt dialog's next to it.
+    auto ratios = [](const std::vector<double>& ours, const std::vector<double>& theirs) {
+        std::vector<double> r;
+        for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) r.push_back(ours[i] / theirs[i]);
+        return r;
+    };
+    auto list = [](const std::vector<double>& v) {
+        std::string out;
+        char b[16];
+        for (double x : v) {
+            std::snprintf(b, sizeof b, "%s%.2f", out.empty() ? "" : " ", x);
+            out += b;
+        }
+        return out;
+    };
     auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    std::printf("device type 21, scale %.1f, panel %dx%d, %d rounds, platform %s\n", theModel.m_uiScale,
+                static_cast<int>(kKeyMapPictureWidth * theModel.m_uiScale),
+                static_cast<int>(kKeyMapPictureHeight * theModel.m_uiScale), rounds,
+                std::getenv("QT_QPA_PLATFORM"));
+    const std::vector<double> fresh = ratios(f.panelCold, f.qt), kept = ratios(f.panelColdKept, f.qtKept);
     std::printf("every page fresh, as at a first opening:\n");
     std::printf("  key click to the panel's first paint: median %.2f ms, min %.2f (to idle %.2f; a second opening %.2f)\n",
-                cold, least(f.panelCold), median(f.panelColdIdle), warm);
+                median(f.panelCold), least(f.panelCold), median(f.panelColdIdle), median(f.panelWarm));
     std::printf("  click to a minimal Qt 6 dialog's first paint, same size and picture: median %.2f ms, min %.2f "
-                "(to idle %.2f)\n", qt, least(f.qt), median(f.qtIdle));
-    std::printf("  ratio %.2f, target 1.5: %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED");
-    const double coldKept = median(f.panelColdKept), qtKept = median(f.qtKept), ratioKept = coldKept / qtKept;
+                "(to idle %.2f)\n", median(f.qt), least(f.qt), median(f.qtIdle));
+    std::printf("  ratio by round: %s\n", list(fresh).c_str());
+    std::printf("  median ratio %.2f, target 1.5: %s\n", median(fresh), median(fresh) <= 1.5 ? "met" : "MISSED");
     std::printf("freed memory reused:\n");
-    std::printf("  key click to the panel's first paint: median %.2f ms, min %.2f\n", coldKept,
+    std::printf("  key click to the panel's first paint: median %.2f ms, min %.2f\n", median(f.panelColdKept),
                 least(f.panelColdKept));
-    std::printf("  click to the minimal Qt 6 dialog's first paint: median %.2f ms, min %.2f\n", qtKept,
+    std::printf("  click to the minimal Qt 6 dialog's first paint: median %.2f ms, min %.2f\n", median(f.qtKept),
                 least(f.qtKept));
-    std::printf("  ratio %.2f, target 1.5: %s\n", ratioKept, ratioKept <= 1.5 ? "met" : "MISSED");
+    std::printf("  ratio by round: %s\n", list(kept).c_str());
+    std::printf("  median ratio %.2f, target 1.5: %s\n", median(kept), median(kept) <= 1.5 ? "met" : "MISSED");
     const double page = median(f.pageSwitch);
     std::printf("page switch: median %.2f ms over %zu (min %.2f, max %.2f), target 4 ms: %s\n", page,
                 f.pageSwitch.size(), least(f.pageSwitch),

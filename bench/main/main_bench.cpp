@@ -5,12 +5,14 @@
 //
 // - open: DoModal to the first idle moment (window creation, the first paint of every picture, first flush);
 // - cold repaint: the whole window again with no kept scaling results;
-// - hover step: the pointer moves from one key to the next, to the moment the changed cells are painted;
+// - info text: the pointer moves from one key to the next, to the moment the window is painted again; a key's
+//   picture does not change under the pointer, so what changes is the info text that describes the key;
 // - language switch: a click on the language button, to the moment the window is painted again;
 // - full changed repaint: the main picture replaced by one that differs in every non-keyed pixel, the whole
-//   window painted (UpdateWindow), against Qt's own smooth scaling of the same picture to the same size.
+//   window painted (UpdateWindow), against Qt's own smooth scaling of the same picture to the same size, the
+//   two in turn in every round (the ratio is the median of the rounds' ratios).
 // Every figure is a median; the targets are printed beside them. With MAIN_BENCH_SHOT=PREFIX the window is
-// also saved as PREFIX-hover.png (after the hover steps) and PREFIX-end.png (after the changed repaints),
+// also saved as PREFIX-hover.png (after the pointer moves) and PREFIX-end.png (after the changed repaints),
 // to check that a change to painting leaves the pixels as they were.
 #include "../../tests/support/median.h"
 #include "../../tests/support/private_keyboard.h"
@@ -73,7 +75,7 @@ int main(int argc, char** argv)
     theApp.m_pMainWnd = &dlg;
 
     double open_ms = -1;
-    std::vector<double> cold, hover, language, changed, qt_scaled;
+    std::vector<double> cold, hover, language, changed, qt_scaled;  // hover: the info text steps
     std::vector<CPoint> keys;
     CPoint language_button;
     Clock::time_point t0;
@@ -115,28 +117,39 @@ int main(int argc, char** argv)
         driver::move_to(dlg.m_hWnd, 2, 2);
         other.Attach(changed_copy(theApp.m_mainSkin.m_base));
     });
+    // Each round: the other picture in, then the window's repaint and Qt's scaling of that picture, in turn.
     for (int i = 0; i < runs; ++i)
-        driver::step([&] {
+        driver::step([&, i] {
             const HGDIOBJ a = theApp.m_mainSkin.m_base.Detach(), b = other.Detach();
             theApp.m_mainSkin.m_base.Attach(b);
             other.Attach(a);
-            dlg.Invalidate(FALSE);
-            const auto t = Clock::now();
-            dlg.UpdateWindow();
-            changed.push_back(ms_since(t));
+            BITMAP bm{};
+            theApp.m_mainSkin.m_base.GetBitmap(&bm);
+            const QImage picture =
+                *winport::gdi::bitmap_image(static_cast<HBITMAP>(theApp.m_mainSkin.m_base.m_hObject));
+            const QSize to(int(bm.bmWidth * theModel.m_uiScale), int(bm.bmHeight * theModel.m_uiScale));
+            auto repaint = [&] {
+                dlg.Invalidate(FALSE);
+                const auto t = Clock::now();
+                dlg.UpdateWindow();
+                changed.push_back(ms_since(t));
+            };
+            auto qt = [&] {
+                const auto t = Clock::now();
+                const QImage scaled = picture.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                qt_scaled.push_back(ms_since(t));
+                if (scaled.isNull()) std::abort();
+            };
+            if (i % 2 == 0) {
+                repaint();
+                qt();
+            } else {
+                qt();
+                repaint();
+            }
         });
     driver::step([&] {
         if (const char* shot = std::getenv("MAIN_BENCH_SHOT")) driver::capture_png(dlg.m_hWnd, std::string(shot) + "-end.png");
-        BITMAP bm{};
-        theApp.m_mainSkin.m_base.GetBitmap(&bm);
-        const QImage picture = *winport::gdi::bitmap_image(static_cast<HBITMAP>(theApp.m_mainSkin.m_base.m_hObject));
-        const QSize to(int(bm.bmWidth * theModel.m_uiScale), int(bm.bmHeight * theModel.m_uiScale));
-        for (int i = 0; i < runs; ++i) {
-            const auto t = Clock::now();
-            const QImage scaled = picture.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            qt_scaled.push_back(ms_since(t));
-            if (scaled.isNull()) std::abort();
-        }
         driver::key(VK_ESCAPE);
     });
     t0 = Clock::now();
@@ -156,12 +169,15 @@ int main(int argc, char** argv)
     std::printf("%-52s %8.2f ms\n", "open: DoModal to first idle (one run)", open_ms);
     std::printf("%-52s %8.2f ms\n", "cold repaint of the whole window (no kept scaling)", median(cold));
     const double h = median(hover);
-    std::printf("%-52s %8.2f ms   target 2 ms: %s\n", "hover step, pointer from key to key", h,
+    std::printf("%-52s %8.2f ms   target 2 ms: %s\n", "info text, pointer from key to key", h,
                 h <= 2 ? "met" : "MISSED");
     std::printf("%-52s %8.2f ms\n", "language switch, click to painted", median(language));
-    const double c = median(changed), q = median(qt_scaled);
-    std::printf("%-52s %8.2f ms\n", "full changed repaint (UpdateWindow)", c);
-    std::printf("%-52s %8.2f ms\n", "Qt smooth scaling of the same picture, same size", q);
-    std::printf("%-52s %8.2fx   target 1.5x: %s\n", "ratio", c / q, c / q <= 1.5 ? "met" : "MISSED");
+    std::vector<double> ratios;
+    for (size_t i = 0; i < changed.size() && i < qt_scaled.size(); ++i) ratios.push_back(changed[i] / qt_scaled[i]);
+    const double r = median(ratios);
+    std::printf("%-52s %8.2f ms\n", "full changed repaint (UpdateWindow)", median(changed));
+    std::printf("%-52s %8.2f ms\n", "Qt smooth scaling of the same picture, same size", median(qt_scaled));
+    std::printf("%-52s %8.2fx   target 1.5x: %s\n", "ratio (median of the rounds' ratios)", r,
+                r <= 1.5 ? "met" : "MISSED");
     return 0;
 }

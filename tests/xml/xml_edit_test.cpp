@@ -72,6 +72,18 @@ TEST(XmlEdit, AppendAtEachKindOfParent)
     }
 }
 
+// An element appended without a name is "</>": the walk reads its name as the "/" that opening it replaces,
+// and its end tag keeps that name.
+TEST(XmlEdit, AppendIntoElementWithoutName)
+{
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.appendElement(u""));
+    doc.enterElement();
+    ASSERT_TRUE(doc.appendElement(u"N"));
+    EXPECT_EQ("<>\\r\\n<N/>\\r\\n<//>\\r\\n", narrow(doc.m_text));
+    EXPECT_TRUE(treeIsConsistent(doc));
+}
+
 TEST(XmlEdit, AppendIntoUnendedElement)
 {
     // "a" has no end tag: the new element goes inside it, before its ">", and the ">" closes the new end tag.
@@ -191,6 +203,9 @@ TEST(XmlEdit, AttributeStepsAgreeWithAFreshDocument)
     };
     struct Step { const char16_t* name; const char16_t* value; };   // value null: a read
     const Step steps[] = {
+        // An empty value right before ">" ends a walk of the tag, as "a=>" does: the next new attribute goes
+        // where it would have gone before that one.
+        {u"e", u""}, {u"f", u"8"}, {u"e", nullptr}, {u"f", nullptr},
         {u"x", nullptr}, {u"z", u"1"},  {u"z", nullptr}, {u"w", u"&\"'<"}, {u"w", nullptr},
         {u"x", u""},     {u"x", nullptr}, {u"a b", u"2"}, {u"a", nullptr}, {u"b", nullptr},
         {u"c=d", u"3"},  {u"c", nullptr}, {u"\"q", u"5"}, {u"\"q", nullptr}, {u"z[1]", nullptr},
@@ -291,6 +306,45 @@ TEST(XmlEdit, RefusedEditsChangeNothing)
     const CString before = big.m_text;
     EXPECT_FALSE(big.setAttribute(big.m_currentPos, u"y", u"1"));
     EXPECT_TRUE(big.m_text == before);
+}
+
+// A name, value or text taken from the document's own text: the text moves when it grows, and each edit must
+// give what the same edit with a copy gives.
+TEST(XmlEdit, EditsWithTextFromTheDocumentItself)
+{
+    const char16_t start[] = u"<r><a x=\"1\"/></r>";
+    struct Edit {
+        const char* name;
+        bool (*run)(CXmlDocument& doc, const WCHAR* from);
+        bool keepsTree;   // replaceText changes the text alone
+    };
+    const Edit kEdits[] = {
+        {"replaceText", [](CXmlDocument& d, const WCHAR* from) { return d.replaceText(3, 0, from); }, false},
+        {"setAttribute, a new one",
+         [](CXmlDocument& d, const WCHAR* from) { return d.setAttribute(d.m_currentPos, u"y", from); }, true},
+        {"setAttribute, a value replaced",
+         [](CXmlDocument& d, const WCHAR* from) { return d.setAttribute(d.m_currentPos, u"x", from); }, true},
+        {"appendElement with data",
+         [](CXmlDocument& d, const WCHAR* from) { return d.appendElement(u"b", from); }, true},
+    };
+    for (const Edit& e : kEdits) {
+        SCOPED_TRACE(e.name);
+        CXmlDocument doc(start), copy(start);
+        for (CXmlDocument* d : {&doc, &copy}) {
+            ASSERT_TRUE(d->findChild(u"r"));
+            d->enterElement();
+            ASSERT_TRUE(d->findChild(u"a"));
+            // The index of the tag is made, so that a new attribute takes the quick way.
+            EXPECT_EQ("1", narrow(d->getAttribute(d->m_currentPos, u"x")));
+        }
+        const CString text(copy.m_text.GetString() + 1);
+        EXPECT_TRUE(e.run(copy, text));
+        EXPECT_TRUE(e.run(doc, doc.m_text.GetString() + 1));
+        EXPECT_EQ(narrow(copy.m_text), narrow(doc.m_text));
+        if (e.keepsTree) {
+            EXPECT_TRUE(matchesFreshParse(doc));
+        }
+    }
 }
 
 TEST(XmlEdit, ProfileShapedRoundTrip)
