@@ -726,7 +726,11 @@ BOOL WINAPI ReplaceFileW(LPCWSTR replacedName, LPCWSTR replacementName, LPCWSTR 
             return fail(error);
         std::lock_guard<std::mutex> g(winport::registry().lock);
         struct stat old, fresh;
-        if (::stat(replaced.c_str(), &old) != 0)
+        // Only a link as the last name needs following: rename itself follows links among the directories.
+        if (lstat(replaced.c_str(), &old) != 0)
+            return fail(errno == ENOENT ? winport::missing_path_error(replaced) : winport::error_from_errno(errno));
+        const bool link = S_ISLNK(old.st_mode);
+        if (link && ::stat(replaced.c_str(), &old) != 0)
             return fail(errno == ENOENT ? winport::missing_path_error(replaced) : winport::error_from_errno(errno));
         if (lstat(replacement.c_str(), &fresh) != 0)
             return fail(errno == ENOENT ? winport::missing_path_error(replacement) : winport::error_from_errno(errno));
@@ -734,11 +738,16 @@ BOOL WINAPI ReplaceFileW(LPCWSTR replacedName, LPCWSTR replacementName, LPCWSTR 
         if (winport::delete_refused_locked({old.st_dev, old.st_ino}) ||
             winport::delete_refused_locked({fresh.st_dev, fresh.st_ino}))
             return fail(ERROR_SHARING_VIOLATION);
-        char* real = realpath(replaced.c_str(), nullptr);
-        if (!real) return winport::fail_errno(errno);
-        std::string target(real);
-        std::free(real);
-        if (::chmod(replacement.c_str(), old.st_mode & 07777) != 0) return winport::fail_errno(errno);
+        std::string target = replaced;
+        if (link) {
+            char* real = realpath(replaced.c_str(), nullptr);
+            if (!real) return winport::fail_errno(errno);
+            target = real;
+            std::free(real);
+        }
+        const mode_t mode = old.st_mode & 07777;
+        if ((fresh.st_mode & 07777) != mode && ::chmod(replacement.c_str(), mode) != 0)
+            return winport::fail_errno(errno);
         if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid) &&
             ::chown(replacement.c_str(), old.st_uid, old.st_gid) != 0) {
             (void)::chown(replacement.c_str(), static_cast<uid_t>(-1), old.st_gid);  // the group at least

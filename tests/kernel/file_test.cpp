@@ -305,6 +305,16 @@ TEST_F(KernelFile, ReplaceFileFollowsLinksAndKeepsTheMode)
     ASSERT_EQ(stat(unix("real/target").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 
+    // A name that is no link is replaced in place, and keeps its mode too.
+    put("plain", "old");
+    ASSERT_EQ(chmod(unix("plain").c_str(), 0600), 0);
+    put("plain.new", "new");
+    EXPECT_TRUE(ReplaceFileW(win("plain").c_str(), win("plain.new").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(get("plain"), "new");
+    EXPECT_FALSE(std::filesystem::exists(unix("plain.new")));
+    ASSERT_EQ(stat(unix("plain").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
     put("another", "x");
     EXPECT_FALSE(ReplaceFileW(win("missing").c_str(), win("another").c_str(), nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
