@@ -242,14 +242,62 @@ std::string parent_of(const std::string& path)
     return path.substr(0, slash);
 }
 
-HANDLE open_file(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags)
+// The descriptor's read/write mode for a handle's access: truncation needs a writable descriptor, though the
+// handle's access still rules; append-only access appends.
+int open_mode(DWORD access, bool dir, bool truncating)
 {
     bool wants_read = access & kReadRights;
     bool wants_write = access & kWriteRights;
+    int oflags;
+    if (dir)
+        oflags = O_RDONLY | O_DIRECTORY;
+    else if ((wants_read && wants_write) || (truncating && !wants_write))
+        oflags = O_RDWR;
+    else if (wants_write)
+        oflags = O_WRONLY;
+    else
+        oflags = O_RDONLY;
+    if (wants_write && !(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA))) oflags |= O_APPEND;
+    return oflags;
+}
+
+// Why Windows would refuse this open of an existing file, or 0 (with the registry locked).
+DWORD refusal_of(const struct stat& st, DWORD access, DWORD share, DWORD flags, bool truncating)
+{
+    if (S_ISDIR(st.st_mode) && !(flags & FILE_FLAG_BACKUP_SEMANTICS)) return ERROR_ACCESS_DENIED;
+    if (share_conflict_locked({st.st_dev, st.st_ino}, access, share)) return ERROR_SHARING_VIOLATION;
+    if (read_only(st) && ((access & (kWriteRights | kDeleteRights)) || truncating)) return ERROR_ACCESS_DENIED;
+    return 0;
+}
+
+HANDLE insert_file(int fd, const struct stat& opened, const std::string& path, DWORD access, DWORD share,
+                   DWORD flags, bool reopened);
+
+HANDLE open_file(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags)
+{
     bool truncating = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
 
     std::lock_guard<std::mutex> g(registry().lock);
     struct stat st;
+    if (disposition == OPEN_EXISTING) {
+        // Nothing is created or cut short: open first and check the file opened. A failed open goes the long
+        // way below, which reports as it always has.
+        int fd = ::open(path.c_str(), O_CLOEXEC | open_mode(access, false, false), 0);
+        if (fd < 0 && errno == ENOENT) {
+            fail(missing_path_error(path));
+            return INVALID_HANDLE_VALUE;
+        }
+        if (fd >= 0) {
+            DWORD refusal =
+                fstat(fd, &st) != 0 ? error_from_errno(errno) : refusal_of(st, access, share, flags, false);
+            if (refusal) {
+                ::close(fd);
+                fail(refusal);
+                return INVALID_HANDLE_VALUE;
+            }
+            return insert_file(fd, st, path, access, share, flags, false);
+        }
+    }
     bool existed = ::stat(path.c_str(), &st) == 0;
     if (!existed && errno != ENOENT) {
         fail_errno(errno);
@@ -265,12 +313,8 @@ HANDLE open_file(const std::string& path, DWORD access, DWORD share, DWORD dispo
             fail(dir ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS);
             return INVALID_HANDLE_VALUE;
         }
-        if (share_conflict_locked({st.st_dev, st.st_ino}, access, share)) {
-            fail(ERROR_SHARING_VIOLATION);
-            return INVALID_HANDLE_VALUE;
-        }
-        if (read_only(st) && (wants_write || truncating || (access & kDeleteRights))) {
-            fail(ERROR_ACCESS_DENIED);
+        if (DWORD refusal = refusal_of(st, access, share, flags, truncating)) {
+            fail(refusal);
             return INVALID_HANDLE_VALUE;
         }
     } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
@@ -278,16 +322,7 @@ HANDLE open_file(const std::string& path, DWORD access, DWORD share, DWORD dispo
         return INVALID_HANDLE_VALUE;
     }
 
-    int oflags = O_CLOEXEC;
-    if (existed && S_ISDIR(st.st_mode))
-        oflags |= O_RDONLY | O_DIRECTORY;
-    else if ((wants_read && wants_write) || (truncating && !wants_write))
-        oflags |= O_RDWR;  // truncation needs a writable descriptor; the handle's access still rules
-    else if (wants_write)
-        oflags |= O_WRONLY;
-    else
-        oflags |= O_RDONLY;
-    if (wants_write && !(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA))) oflags |= O_APPEND;
+    int oflags = O_CLOEXEC | open_mode(access, existed && S_ISDIR(st.st_mode), truncating);
     switch (disposition) {
     case CREATE_NEW: oflags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS: oflags |= O_CREAT | O_TRUNC; break;
@@ -309,6 +344,14 @@ HANDLE open_file(const std::string& path, DWORD access, DWORD share, DWORD dispo
         fail_errno(err);
         return INVALID_HANDLE_VALUE;
     }
+    bool reopened = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
+    return insert_file(fd, opened, path, access, share, flags, reopened);
+}
+
+// Makes the handle of a file opened on fd, whose stat is st (with the registry locked).
+HANDLE insert_file(int fd, const struct stat& opened, const std::string& path, DWORD access, DWORD share,
+                   DWORD flags, bool reopened)
+{
     std::shared_ptr<FileObject> file;
     try {
         file = std::make_shared<FileObject>(fd, access, flags, path);
@@ -324,7 +367,6 @@ HANDLE open_file(const std::string& path, DWORD access, DWORD share, DWORD dispo
         file->release_share_locked();  // the registry is locked here; the object goes without locking it again
         throw;
     }
-    bool reopened = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     SetLastError(reopened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return h;
 }
