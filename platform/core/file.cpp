@@ -988,7 +988,13 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode)
             fail(error);
             return nullptr;
         }
+        cmode += 'e';  // close on exec
         std::lock_guard<std::mutex> g(registry().lock);
+        if (mode[0] != u'r') {
+            // A file this creates is new: nobody holds it and it is writable, so there is nothing to check first.
+            // Any failure (mostly: it exists) goes the usual way.
+            if (FILE* f = fopen(upath.c_str(), (cmode + 'x').c_str())) return f;
+        }
         struct stat st;
         if (::stat(upath.c_str(), &st) == 0) {
             if (share_conflict_locked({st.st_dev, st.st_ino}, access, FILE_SHARE_READ | FILE_SHARE_WRITE)) {
@@ -1002,7 +1008,6 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode)
                 return nullptr;
             }
         }
-        cmode += 'e';  // close on exec
         FILE* f = fopen(upath.c_str(), cmode.c_str());
         if (!f) {
             int err = errno;
