@@ -1,9 +1,11 @@
 // Waits, events and critical sections.
 #include "kernel_internal.h"
 #include "kobject.h"
+#include "user_internal.h"
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <vector>
@@ -44,25 +46,83 @@ DWORD try_take_locked(WaitableObject* const* objects, size_t count, bool all)
     return WAIT_TIMEOUT;
 }
 
+// Where a wait with a time-out ends. While a test runs the fake clock, the end is a time on it, reached only when
+// the test advances it, so that a pause or a time-out cannot pass while a test looks at what the program does
+// meanwhile. A wait that sees the clock change kind keeps what was left of its time.
+class WaitEnd {
+public:
+    // Lock held.
+    explicit WaitEnd(DWORD ms) : switches_(last_clock_switch().count)
+    {
+        uint64_t now;
+        fake_ = fake_clock_now(&now);
+        if (fake_)
+            fake_end_ = now + ms;
+        else
+            real_end_ = Clock::now() + std::chrono::milliseconds(ms);
+    }
+
+    // Lock held.
+    bool passed()
+    {
+        follow_clock();
+        uint64_t now;
+        return fake_ ? fake_clock_now(&now) && now >= fake_end_ : Clock::now() >= real_end_;
+    }
+
+    // Lock held: until woken, or until the end on the real clock.
+    void sleep(std::unique_lock<std::mutex>& lock)
+    {
+        if (fake_)
+            sync_cv().wait(lock);  // the fake clock wakes every wait when it moves or stops
+        else
+            sync_cv().wait_until(lock, real_end_);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // The rest of the time is measured from where both clocks stood when the other one took over.
+    void follow_clock()
+    {
+        const ClockSwitch last = last_clock_switch();
+        if (last.count == switches_) return;
+        switches_ = last.count;
+        uint64_t now;
+        const bool fake = fake_clock_now(&now);
+        if (fake == fake_) return;
+        if (fake) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(real_end_ - last.real).count();
+            fake_end_ = last.fake_ms + static_cast<uint64_t>(std::max<decltype(left)>(left, 0));
+        } else {
+            real_end_ = last.real + std::chrono::milliseconds(fake_end_ > last.fake_ms ? fake_end_ - last.fake_ms : 0);
+        }
+        fake_ = fake;
+    }
+
+    uint64_t switches_;
+    bool fake_;
+    uint64_t fake_end_ = 0;
+    Clock::time_point real_end_;
+};
+
 // Waits until one (or, with all, every one) of the objects is signalled and takes it (them) in one step under the
 // lock, as Windows does: a wait for all never takes some of the objects and leaves the rest.
 DWORD wait_objects(WaitableObject* const* objects, size_t count, bool all, DWORD ms)
 {
-    using clock = std::chrono::steady_clock;
-    const clock::time_point deadline = clock::now() + std::chrono::milliseconds(ms);
     std::unique_lock<std::mutex> lock(sync_mutex());
+    WaitEnd end(ms);
     for (;;) {
         DWORD r = try_take_locked(objects, count, all);
         if (r != WAIT_TIMEOUT || ms == 0) return r;
+        if (ms != INFINITE && end.passed()) return WAIT_TIMEOUT;
         ++g_wait_counts.asleep;
-        bool timed_out = false;
         if (ms == INFINITE)
             sync_cv().wait(lock);
         else
-            timed_out = sync_cv().wait_until(lock, deadline) == std::cv_status::timeout;
+            end.sleep(lock);
         --g_wait_counts.asleep;
         ++g_wait_counts.woken;
-        if (timed_out) return try_take_locked(objects, count, all);
     }
 }
 

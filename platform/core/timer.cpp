@@ -29,27 +29,47 @@ bool fake_clock_now(uint64_t* now_ms)
     return true;
 }
 
-void use_fake_clock(uint64_t start_ms)
+namespace {
+
+ClockSwitch g_last_switch{0, 0, {}};  // guarded by sync_mutex()
+
+// Every queue looks at its timers again, and every wait with a time-out at its end.
+void wake_waits()
 {
-    g_fake_now.store(start_ms);
-    g_fake_clock.store(true);
-    std::lock_guard<std::mutex> g(user::state().lock);
-    user::wake_all_queues();
+    {
+        std::lock_guard<std::mutex> g(user::state().lock);
+        user::wake_all_queues();
+    }
+    sync_cv().notify_all();
 }
+
+void switch_clock(bool fake, uint64_t start_ms)
+{
+    {
+        std::lock_guard<std::mutex> g(sync_mutex());
+        if (fake) g_fake_now.store(start_ms);
+        g_fake_clock.store(fake);
+        g_last_switch = ClockSwitch{g_last_switch.count + 1, g_fake_now.load(), std::chrono::steady_clock::now()};
+    }
+    wake_waits();
+}
+
+}  // namespace
+
+ClockSwitch last_clock_switch() { return g_last_switch; }
+
+void use_fake_clock(uint64_t start_ms) { switch_clock(true, start_ms); }
 
 void advance_fake_clock(uint64_t ms)
 {
-    g_fake_now.fetch_add(ms);
-    std::lock_guard<std::mutex> g(user::state().lock);
-    user::wake_all_queues();
+    {
+        std::lock_guard<std::mutex> g(sync_mutex());
+        g_fake_now.fetch_add(ms);
+    }
+    wake_waits();
 }
 
-void use_real_clock()
-{
-    g_fake_clock.store(false);
-    std::lock_guard<std::mutex> g(user::state().lock);
-    user::wake_all_queues();
-}
+void use_real_clock() { switch_clock(false, 0); }
 
 namespace user {
 

@@ -25,10 +25,12 @@ namespace winport::driver {
 void init();
 void set_screen_size(int width, int height);
 
-// The fake clock: timers, message times, GetTickCount(64) and QueryPerformanceCounter follow it, and it
-// moves only when advanced; init() goes back to the real clock. A PeekMessageW on the GUI thread that
-// finds nothing lets 1 ms pass, so a handler that busy-polls the queue for a while (a double-click wait)
-// comes to its end.
+// The fake clock: timers, message times, GetTickCount(64), QueryPerformanceCounter and the time-outs of
+// WaitForSingleObject and WaitForMultipleObjects on every thread follow it, and it moves only when advanced;
+// init() goes back to the real clock. Held still, it keeps a worker's pause or time-out from passing while a
+// test looks at the program; going back to the real clock lets each such wait run for what it had left.
+// A PeekMessageW on the GUI thread that finds nothing lets 1 ms pass, so a handler that busy-polls the queue
+// for a while (a double-click wait) comes to its end.
 void use_fake_clock(DWORD start_ms = 1000000);
 void advance_clock(DWORD ms);
 void use_real_clock();
