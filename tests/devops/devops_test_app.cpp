@@ -114,6 +114,18 @@ void DevopsTest::StartKeyboard(kbsim::Options options)
 
 void DevopsTest::WaitForReports(size_t n) { EXPECT_TRUE(keyboard->wait_for_reports(n, std::chrono::seconds(10))); }
 
+std::vector<kbsim::Report> DevopsTest::LogOfAllTaken()
+{
+    WCHAR version[64] = {};
+    EXPECT_TRUE(theModel.m_hwi.ReadKeyboardVersion(version)) << "the keyboard did not answer the version request";
+    std::vector<kbsim::Report> log = keyboard->log();
+    EXPECT_FALSE(log.empty());
+    if (log.empty()) return log;
+    EXPECT_EQ(log.back()[2], kbsim::kCmdVersion);
+    log.pop_back();
+    return log;
+}
+
 void DevopsTest::WhenUnplugged(std::function<void()> fn)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

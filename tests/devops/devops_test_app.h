@@ -58,6 +58,9 @@ protected:
     void StartKeyboard(kbsim::Options options = kbsim::Options());
     // Waits until the keyboard has taken in at least n reports (writes are never acknowledged).
     void WaitForReports(size_t n);
+    // Every report the keyboard received, once it has taken all that the program wrote: a version request goes
+    // after them on the same connection, and its reply comes only once they were taken. The request is left out.
+    std::vector<kbsim::Report> LogOfAllTaken();
     // Queues a step that runs `fn` once the keyboard is gone.
     void WhenUnplugged(std::function<void()> fn);
 

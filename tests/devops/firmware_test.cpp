@@ -423,10 +423,8 @@ TEST_F(FirmwareTest, FaultyFilesSendNothing)
 
 TEST_F(FirmwareTest, NothingButProgressWhileDownloading)
 {
-    kbsim::Options o;
-    o.report_delay = std::chrono::milliseconds(1);  // full-speed USB
-    StartKeyboard21(o);
-    // Enough records to keep the keyboard busy well past what the socket holds.
+    StartKeyboard21();
+    // More records than the socket to the keyboard holds.
     std::vector<std::string> records;
     for (int i = 0; i < 3000; ++i) records.push_back(hwitest::record(i * 16, 0, {i & 0xff, 1, 2, 3, 4, 5, 6, 7}));
     records.push_back(hwitest::kEof);
@@ -434,7 +432,13 @@ TEST_F(FirmwareTest, NothingButProgressWhileDownloading)
     keyboard->clear_log();
     CQL60DialogFirmwareUpdate dlg;
     OpenFile(dlg, path);
-    drv::step([&] { Click(dlg, 3); });
+    // The keyboard takes no record, and the write time-out does not pass, until the input has been tried: the
+    // download is under way, its writes waiting, however slowly the machine runs.
+    drv::step([&] {
+        keyboard->set_stall(true);
+        drv::use_fake_clock();
+        Click(dlg, 3);
+    });
     bool downloadingBefore = false, downloadingAfter = false, visibleAfter = false;
     int32_t progressAfter = 0;
     drv::step([&] {
@@ -450,9 +454,9 @@ TEST_F(FirmwareTest, NothingButProgressWhileDownloading)
     drv::step([&] {
         downloadingAfter = dlg.m_downloading;
         visibleAfter = ::IsWindowVisible(dlg) != FALSE;
+        keyboard->set_stall(false);
+        drv::use_real_clock();
     });
-    // The keyboard takes a record a millisecond: the first progress comes after some twenty of them, however
-    // slowly the machine runs.
     UntilProgress(dlg, [&] { progressAfter = dlg.m_progress; });
     AfterDownload(dlg, [] { drv::key(VK_ESCAPE); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -464,10 +468,9 @@ TEST_F(FirmwareTest, NothingButProgressWhileDownloading)
     EXPECT_EQ(drv::file_dialogs().size(), 1u);  // only the first Open
     EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", kSuccess, kExclamation}}));
     // The keyboard was asked for its version when the dialog opened, then sent the records and nothing else.
-    WaitForReports(records.size() + 1);
     std::vector<uint8_t> expected(records.size() + 1, kbsim::kCmdFirmwareRecord);
     expected[0] = kbsim::kCmdVersion;
-    EXPECT_EQ(Commands(keyboard->log()), expected);
+    EXPECT_EQ(Commands(LogOfAllTaken()), expected);
 }
 
 TEST_F(FirmwareTest, UnplugAndQuitDuringADownload)
