@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -27,6 +28,35 @@ std::condition_variable& sync_cv()
 namespace {
 
 WaitCounts g_wait_counts{0, 0};  // guarded by sync_mutex()
+
+// A wait asleep until a time on the fake clock, for advance_fake_clock_to_next_time_out.
+struct ClockSleeper {
+    WaitableObject* const* objects;
+    size_t count;
+    bool all;
+    uint64_t end;
+};
+// Both guarded by sync_mutex() and never destroyed, as it is.
+std::vector<const ClockSleeper*>& clock_sleepers()
+{
+    static auto* v = new std::vector<const ClockSleeper*>;
+    return *v;
+}
+// Notified when one more is asleep.
+std::condition_variable& clock_sleeper_came()
+{
+    static auto* cv = new std::condition_variable;
+    return *cv;
+}
+
+// Lock held: whether the wait could take its object(s) now.
+bool satisfiable_locked(const ClockSleeper& s)
+{
+    size_t signalled = 0;
+    for (size_t i = 0; i < s.count; ++i)
+        if (s.objects[i]->signaled_locked()) ++signalled;
+    return s.all ? signalled == s.count : signalled > 0;
+}
 
 // Takes the signalled object (all of them for a wait for all) with the lock held; WAIT_TIMEOUT when it cannot.
 DWORD try_take_locked(WaitableObject* const* objects, size_t count, bool all)
@@ -70,13 +100,20 @@ public:
         return fake_ ? fake_clock_now(&now) && now >= fake_end_ : Clock::now() >= real_end_;
     }
 
-    // Lock held: until woken, or until the end on the real clock.
-    void sleep(std::unique_lock<std::mutex>& lock)
+    // Lock held: until woken, or until the end on the real clock. The fake clock wakes every wait when it moves
+    // or stops; meanwhile the wait is one that a test may move the clock on to.
+    void sleep(std::unique_lock<std::mutex>& lock, WaitableObject* const* objects, size_t count, bool all)
     {
-        if (fake_)
-            sync_cv().wait(lock);  // the fake clock wakes every wait when it moves or stops
-        else
+        if (!fake_) {
             sync_cv().wait_until(lock, real_end_);
+            return;
+        }
+        const ClockSleeper me{objects, count, all, fake_end_};
+        std::vector<const ClockSleeper*>& all_asleep = clock_sleepers();
+        all_asleep.push_back(&me);
+        clock_sleeper_came().notify_all();
+        sync_cv().wait(lock);
+        all_asleep.erase(std::find(all_asleep.begin(), all_asleep.end(), &me));
     }
 
 private:
@@ -120,7 +157,7 @@ DWORD wait_objects(WaitableObject* const* objects, size_t count, bool all, DWORD
         if (ms == INFINITE)
             sync_cv().wait(lock);
         else
-            end.sleep(lock);
+            end.sleep(lock, objects, count, all);
         --g_wait_counts.asleep;
         ++g_wait_counts.woken;
     }
@@ -147,6 +184,29 @@ private:
 };
 
 }  // namespace
+
+bool advance_fake_clock_to_next_time_out(DWORD timeout_ms)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::unique_lock<std::mutex> lock(sync_mutex());
+    for (;;) {
+        uint64_t now, end = UINT64_MAX;
+        // A request that a device has not been asked for yet could still end a wait: not before it was.
+        if (fake_clock_now(&now) && hid_requests_on_the_way() == 0)
+            for (const ClockSleeper* s : clock_sleepers())
+                if (s->end > now && !satisfiable_locked(*s)) end = std::min(end, s->end);
+        if (end != UINT64_MAX) {
+            move_fake_clock_locked(end);
+            lock.unlock();
+            clock_moved();
+            return true;
+        }
+        if (Clock::now() >= deadline) return false;
+        // Requests reaching a device are not announced: look again shortly.
+        clock_sleeper_came().wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(2)));
+    }
+}
 
 WaitCounts wait_counts()
 {

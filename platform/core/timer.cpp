@@ -29,12 +29,7 @@ bool fake_clock_now(uint64_t* now_ms)
     return true;
 }
 
-namespace {
-
-ClockSwitch g_last_switch{0, 0, {}};  // guarded by sync_mutex()
-
-// Every queue looks at its timers again, and every wait with a time-out at its end.
-void wake_waits()
+void clock_moved()
 {
     {
         std::lock_guard<std::mutex> g(user::state().lock);
@@ -42,6 +37,15 @@ void wake_waits()
     }
     sync_cv().notify_all();
 }
+
+void move_fake_clock_locked(uint64_t to_ms)
+{
+    if (to_ms > g_fake_now.load()) g_fake_now.store(to_ms);
+}
+
+namespace {
+
+ClockSwitch g_last_switch{0, 0, {}};  // guarded by sync_mutex()
 
 void switch_clock(bool fake, uint64_t start_ms)
 {
@@ -51,7 +55,7 @@ void switch_clock(bool fake, uint64_t start_ms)
         g_fake_clock.store(fake);
         g_last_switch = ClockSwitch{g_last_switch.count + 1, g_fake_now.load(), std::chrono::steady_clock::now()};
     }
-    wake_waits();
+    clock_moved();
 }
 
 }  // namespace
@@ -66,7 +70,7 @@ void advance_fake_clock(uint64_t ms)
         std::lock_guard<std::mutex> g(sync_mutex());
         g_fake_now.fetch_add(ms);
     }
-    wake_waits();
+    clock_moved();
 }
 
 void use_real_clock() { switch_clock(false, 0); }

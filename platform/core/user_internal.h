@@ -102,6 +102,14 @@ struct ClockSwitch {
     std::chrono::steady_clock::time_point real;
 };
 ClockSwitch last_clock_switch();
+// For tests of a keyboard that does not answer: waits (at most timeout_ms of real time) until a thread sleeps in
+// a wait with a time-out that nothing but the fake clock can end now (none of its objects signalled, no HID
+// request on its way to a device) and moves the clock to that wait's end. False when none came.
+bool advance_fake_clock_to_next_time_out(DWORD timeout_ms);
+// sync_mutex() held: the fake clock goes forward to to_ms. Then, without the lock, clock_moved() wakes every
+// queue and every wait to look at it.
+void move_fake_clock_locked(uint64_t to_ms);
+void clock_moved();
 
 // Dispatches everything the calling thread's queue holds or produces right now (sent, posted, WM_PAINT, due
 // timers) until nothing is left; returns how many messages it dispatched. A WM_QUIT stops it and stays pending.

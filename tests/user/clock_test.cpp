@@ -132,4 +132,20 @@ TEST_F(UserTest, WaitTimeOutsFollowTheFakeClock)
     }
 }
 
+// A test's thread moves the clock on to each time-out in turn, the earliest first, and only when one is asleep.
+TEST_F(UserTest, AdvanceToTheNextTimeOut)
+{
+    winport::use_fake_clock(5000);
+    EXPECT_FALSE(winport::advance_fake_clock_to_next_time_out(20));
+    EXPECT_EQ(GetTickCount64(), 5000u);
+    TimedWait later(kLong), sooner(300);
+    ASSERT_TRUE(winport::advance_fake_clock_to_next_time_out(10000));
+    EXPECT_EQ(GetTickCount64(), 5300u);
+    EXPECT_EQ(sooner.result(), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_FALSE(later.done());
+    ASSERT_TRUE(winport::advance_fake_clock_to_next_time_out(10000));
+    EXPECT_EQ(GetTickCount64(), 5000u + kLong);
+    EXPECT_EQ(later.result(), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
 }  // namespace
