@@ -11,10 +11,12 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CDevopsTestApp : public CWinApp {
@@ -48,6 +50,21 @@ public:
 
 private:
     std::string m_path;
+};
+
+// For a keyboard that does not answer (or takes no report): the clock stands still but for the program's own
+// time-outs and pauses, each passed as soon as nothing else can end it, so what the program waited is measured
+// on its clock (GetTickCount64) however slowly the machine runs. The real clock is back when it goes.
+class ClockKeeper {
+public:
+    ClockKeeper();
+    ~ClockKeeper();
+    ClockKeeper(const ClockKeeper&) = delete;
+    ClockKeeper& operator=(const ClockKeeper&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 class DevopsTest : public testing::Test {

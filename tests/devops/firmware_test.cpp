@@ -187,26 +187,28 @@ TEST_F(FirmwareTest, VersionReadFailsAtOpening)
 }
 
 // The version is read on the user-interface thread: a keyboard that does not answer holds the dialog's opening
-// a few seconds at most, then the failure is told.
+// a few seconds at most, then the failure is told. The seconds are the program's, on a clock that only its
+// time-outs move.
 TEST_F(FirmwareTest, SilentKeyboardAtOpeningHoldsTheWindowSecondsAtMost)
 {
     kbsim::Options o;
     o.silent = true;
     StartKeyboard21(o);
     CQL60DialogFirmwareUpdate dlg;
-    std::chrono::steady_clock::time_point shown;
+    ULONGLONG shown = 0;
     drv::step([&] {
-        shown = std::chrono::steady_clock::now();
+        shown = ::GetTickCount64();
         drv::key(VK_ESCAPE);
     });
-    const auto start = std::chrono::steady_clock::now();
+    ClockKeeper clock;
+    const ULONGLONG start = ::GetTickCount64();
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_LT(shown - start, std::chrono::seconds(4));
+    EXPECT_LT(shown - start, 4000u);  // ms
     EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", u"Failed on reading keyboard version infomation", kExclamation}}));
 }
 
-// A keyboard that stops taking reports in the middle of a download: the download fails within seconds and
-// says so, instead of holding the dialog for good.
+// A keyboard that stops taking reports in the middle of a download: the download fails within seconds (of the
+// program's clock, which only its time-outs move) and says so, instead of holding the dialog for good.
 TEST_F(FirmwareTest, KeyboardThatStopsTakingReportsFailsTheDownload)
 {
     StartKeyboard21();
@@ -216,18 +218,21 @@ TEST_F(FirmwareTest, KeyboardThatStopsTakingReportsFailsTheDownload)
     const std::u16string path = WriteFile("FW8721_V1.3.0_.bin", hwitest::join(records, "\r\n"));
     CQL60DialogFirmwareUpdate dlg;
     OpenFile(dlg, path);
-    std::chrono::steady_clock::time_point started, ended;
+    std::unique_ptr<ClockKeeper> clock;
+    ULONGLONG started = 0, ended = 0;
     drv::step([&] {
         keyboard->set_stall(true);
-        started = std::chrono::steady_clock::now();
+        clock = std::make_unique<ClockKeeper>();
+        started = ::GetTickCount64();
         Click(dlg, 3);
     });
     AfterDownload(dlg, [&] {
-        ended = std::chrono::steady_clock::now();
+        ended = ::GetTickCount64();
         drv::key(VK_ESCAPE);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_LT(ended - started, std::chrono::seconds(10));
+    clock.reset();
+    EXPECT_LT(ended - started, 10000u);  // ms
     EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", kDownloadFailed, kExclamation}}));
     EXPECT_LT(FirmwareRecordsSent(*keyboard), records.size());
 }

@@ -427,7 +427,8 @@ TEST_F(ProgressTest, UnknownOperationEndsAtOnce)
 
 // A keyboard that is there but does not answer, or takes no report: the dialog, which nothing can end while
 // its worker runs, fails within seconds (each of the worker's reads and writes gives up after its time-out,
-// the pauses between them included) and the model keeps what it held.
+// the pauses between them included; seconds of the program's clock, which only those move) and the model
+// keeps what it held.
 TEST_F(ProgressTest, UnansweringKeyboardFailsWithinSeconds)
 {
     struct Case {
@@ -448,10 +449,16 @@ TEST_F(ProgressTest, UnansweringKeyboardFailsWithinSeconds)
         FillAssignments(theModel);
         FillColours(theModel);
         const Snapshot before = Take(theModel);
-        const auto start = std::chrono::steady_clock::now();
-        DialogRun run = RunProgress(c.op);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-        EXPECT_EQ(run.result, IDPROGRESS_FAILED);
+        ULONGLONG start = 0, end = 0;
+        {
+            ClockKeeper clock;
+            start = ::GetTickCount64();
+            CQL60DialogProgress dlg;
+            dlg.m_op = c.op;
+            EXPECT_EQ(dlg.DoModal(), IDPROGRESS_FAILED);
+            end = ::GetTickCount64();
+        }
+        EXPECT_LT(end - start, 10000u);  // ms
         EXPECT_TRUE(Take(theModel) == before);
         EXPECT_EQ(DeviceWorkersRunning(), 0);
     }
