@@ -357,10 +357,9 @@ TEST_F(FirmwareTest, DownloadSendsEveryRecord)
     EXPECT_EQ(U16(theModel.m_firmwarePath), path);
     EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", kSuccess, kExclamation}}));
     // The version request of the dialog's opening, then every record.
-    WaitForReports(1 + records.size());
     std::vector<uint8_t> commands(1 + records.size(), kbsim::kCmdFirmwareRecord);
     commands[0] = kbsim::kCmdVersion;
-    EXPECT_EQ(Commands(keyboard->log()), commands);
+    EXPECT_EQ(Commands(LogOfAllTaken()), commands);
     const kbsim::Memory memory = keyboard->memory();
     ASSERT_EQ(memory.firmware_records.size(), records.size());
     for (size_t i = 0; i < records.size(); ++i) {

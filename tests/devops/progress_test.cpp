@@ -421,7 +421,7 @@ TEST_F(ProgressTest, UnknownOperationEndsAtOnce)
         EXPECT_EQ(theModel.m_progressWnd, sentinel);
     }
     EXPECT_TRUE(drv::visible_windows().empty());
-    EXPECT_TRUE(keyboard->log().empty());
+    EXPECT_TRUE(LogOfAllTaken().empty());
     theModel.m_progressWnd = nullptr;
 }
 
