@@ -7,6 +7,7 @@
 #include <setupapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -22,6 +23,14 @@
 #include <unistd.h>
 
 namespace winport {
+
+namespace {
+// Overlapped requests queued to a handle's thread and not yet tried on the device.
+std::atomic<int> g_untried{0};
+}  // namespace
+
+int hid_requests_on_the_way() { return g_untried.load(); }
+
 namespace hid {
 
 const GUID kHidInterfaceGuid = {0x4d1e55b2, 0xf16f, 0x11cf, {0x88, 0xcb, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
@@ -379,7 +388,17 @@ private:
         DWORD len;
         std::vector<BYTE> data;  // writes: a copy of the report
         bool cancelled;
+        bool tried = false;      // the device was asked once: from then on the request waits on it
     };
+
+    // Lock held: a request leaves the untried ones once the device was asked (it waits on the device) or once
+    // it completed, after its event was set.
+    static void mark_tried(Op& op)
+    {
+        if (op.tried) return;
+        op.tried = true;
+        --g_untried;
+    }
 
     static void poke(int fd)
     {
@@ -400,6 +419,7 @@ private:
             }
         }
         q.push_back(std::move(op));
+        ++g_untried;
         poke(m_work_fd);
         return fail(ERROR_IO_PENDING);
     }
@@ -463,6 +483,7 @@ private:
         bool any = false;
         while (!q.empty() && q.front().cancelled) {
             finish(q.front().ov, ERROR_OPERATION_ABORTED, 0);
+            mark_tried(q.front());
             q.pop_front();
             any = true;
         }
@@ -476,7 +497,10 @@ private:
         for (;;) {
             if (m_closed) {
                 for (std::deque<Op>* q : {&m_reads, &m_writes}) {
-                    for (Op& op : *q) finish(op.ov, ERROR_OPERATION_ABORTED, 0);
+                    for (Op& op : *q) {
+                        finish(op.ov, ERROR_OPERATION_ABORTED, 0);
+                        mark_tried(op);
+                    }
                     q->clear();
                 }
                 return;
@@ -496,15 +520,18 @@ private:
                 } catch (const std::bad_alloc&) {
                     error = ERROR_NOT_ENOUGH_MEMORY;
                 }
+                g.lock();
                 if (error != ERROR_IO_PENDING) {
                     // A write that went out wins over a cancel that came meanwhile, as a report that arrived does.
-                    g.lock();
                     Op op = std::move(m_writes.front());
                     m_writes.pop_front();
                     finish(op.ov, error, error ? 0 : op.len);
-                    g.unlock();
+                    mark_tried(op);
                     done = true;
+                } else {
+                    mark_tried(m_writes.front());  // the device takes no more for now
                 }
+                g.unlock();
             }
             if (reading) {
                 DWORD error;
@@ -513,16 +540,19 @@ private:
                 } catch (const std::bad_alloc&) {
                     error = ERROR_NOT_ENOUGH_MEMORY;
                 }
+                g.lock();
                 if (error != ERROR_IO_PENDING) {
-                    g.lock();
                     Op op = std::move(m_reads.front());
                     m_reads.pop_front();
                     DWORD n = 0;
                     if (!error) error = deliver(report, op.buf, op.len, &n);
                     finish(op.ov, error, n);
-                    g.unlock();
+                    mark_tried(op);
                     done = true;
+                } else {
+                    mark_tried(m_reads.front());  // nothing has come yet
                 }
+                g.unlock();
             }
             if (!done) {
                 short events = static_cast<short>((reading ? POLLIN : 0) | (writing ? POLLOUT : 0));

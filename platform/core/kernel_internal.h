@@ -21,6 +21,11 @@ std::u16string utf8_to_utf16(const char* s, size_t n);
 std::u16string utf8_to_utf16(const std::string& s);
 size_t wcs_length(const WCHAR* s);
 
+// Overlapped HID requests on their way: queued and not yet tried on the device. Once tried, a request that
+// has not completed waits on the device (a report to come, room for a report), so a test whose keyboard does
+// not answer knows that only a time-out can end it.
+int hid_requests_on_the_way();
+
 // A Windows path (either separator) as a Linux path. False with *error set for NULL (ERROR_INVALID_PARAMETER),
 // empty (ERROR_PATH_NOT_FOUND) or unpaired surrogates (ERROR_INVALID_NAME).
 bool unix_path(LPCWSTR path, std::string* out, DWORD* error);

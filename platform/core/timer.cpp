@@ -29,27 +29,51 @@ bool fake_clock_now(uint64_t* now_ms)
     return true;
 }
 
-void use_fake_clock(uint64_t start_ms)
+void clock_moved()
 {
-    g_fake_now.store(start_ms);
-    g_fake_clock.store(true);
-    std::lock_guard<std::mutex> g(user::state().lock);
-    user::wake_all_queues();
+    {
+        std::lock_guard<std::mutex> g(user::state().lock);
+        user::wake_all_queues();
+    }
+    sync_cv().notify_all();
 }
+
+void move_fake_clock_locked(uint64_t to_ms)
+{
+    if (to_ms > g_fake_now.load()) g_fake_now.store(to_ms);
+}
+
+namespace {
+
+ClockSwitch g_last_switch{0, 0, {}};  // guarded by sync_mutex()
+
+void switch_clock(bool fake, uint64_t start_ms)
+{
+    {
+        std::lock_guard<std::mutex> g(sync_mutex());
+        if (fake) g_fake_now.store(start_ms);
+        g_fake_clock.store(fake);
+        g_last_switch = ClockSwitch{g_last_switch.count + 1, g_fake_now.load(), std::chrono::steady_clock::now()};
+    }
+    clock_moved();
+}
+
+}  // namespace
+
+ClockSwitch last_clock_switch() { return g_last_switch; }
+
+void use_fake_clock(uint64_t start_ms) { switch_clock(true, start_ms); }
 
 void advance_fake_clock(uint64_t ms)
 {
-    g_fake_now.fetch_add(ms);
-    std::lock_guard<std::mutex> g(user::state().lock);
-    user::wake_all_queues();
+    {
+        std::lock_guard<std::mutex> g(sync_mutex());
+        g_fake_now.fetch_add(ms);
+    }
+    clock_moved();
 }
 
-void use_real_clock()
-{
-    g_fake_clock.store(false);
-    std::lock_guard<std::mutex> g(user::state().lock);
-    user::wake_all_queues();
-}
+void use_real_clock() { switch_clock(false, 0); }
 
 namespace user {
 

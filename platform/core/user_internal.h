@@ -3,6 +3,7 @@
 // state that window.cpp, message.cpp, timer.cpp and hook.cpp share.
 #include <windows.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -83,7 +84,9 @@ bool feed_keyboard_ll(DWORD vk, DWORD scanCode, DWORD flags, DWORD time);
 bool keyboard_hook_installed();
 
 // The monotonic millisecond clock behind timers and message times. Tests replace it with a fake one that
-// only moves when advanced; advancing wakes every queue so due timers are seen.
+// only moves when advanced; advancing wakes every queue so due timers are seen, and every wait on kernel
+// objects with a time-out, whose end is a time on the fake clock while it runs (Sleep stays on the real clock,
+// so a loop that polls with it still gets back).
 uint64_t user_clock_ms();
 void use_fake_clock(uint64_t start_ms);
 void advance_fake_clock(uint64_t ms);
@@ -91,6 +94,22 @@ void use_real_clock();
 // The fake clock's time while it runs (false on the real clock). The tick count and the performance counter
 // follow it, so code that measures time with them sees the same time as the timers.
 bool fake_clock_now(uint64_t* now_ms);
+// The last change between the real and the fake clock, and where each stood at it: a wait asleep meanwhile
+// carries what it had left over from one to the other. Read with sync_mutex() held.
+struct ClockSwitch {
+    uint64_t count;
+    uint64_t fake_ms;
+    std::chrono::steady_clock::time_point real;
+};
+ClockSwitch last_clock_switch();
+// For tests of a keyboard that does not answer: waits (at most timeout_ms of real time) until a thread sleeps in
+// a wait with a time-out that nothing but the fake clock can end now (none of its objects signalled, no HID
+// request on its way to a device) and moves the clock to that wait's end. False when none came.
+bool advance_fake_clock_to_next_time_out(DWORD timeout_ms);
+// sync_mutex() held: the fake clock goes forward to to_ms. Then, without the lock, clock_moved() wakes every
+// queue and every wait to look at it.
+void move_fake_clock_locked(uint64_t to_ms);
+void clock_moved();
 
 // Dispatches everything the calling thread's queue holds or produces right now (sent, posted, WM_PAINT, due
 // timers) until nothing is left; returns how many messages it dispatched. A WM_QUIT stops it and stays pending.

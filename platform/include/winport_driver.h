@@ -25,13 +25,21 @@ namespace winport::driver {
 void init();
 void set_screen_size(int width, int height);
 
-// The fake clock: timers, message times, GetTickCount(64) and QueryPerformanceCounter follow it, and it
-// moves only when advanced; init() goes back to the real clock. A PeekMessageW on the GUI thread that
-// finds nothing lets 1 ms pass, so a handler that busy-polls the queue for a while (a double-click wait)
-// comes to its end.
+// The fake clock: timers, message times, GetTickCount(64), QueryPerformanceCounter and the time-outs of
+// WaitForSingleObject and WaitForMultipleObjects on every thread follow it, and it moves only when advanced;
+// init() goes back to the real clock. Held still, it keeps a worker's pause or time-out from passing while a
+// test looks at the program; going back to the real clock lets each such wait run for what it had left.
+// A PeekMessageW on the GUI thread that finds nothing lets 1 ms pass, so a handler that busy-polls the queue
+// for a while (a double-click wait) comes to its end.
 void use_fake_clock(DWORD start_ms = 1000000);
 void advance_clock(DWORD ms);
 void use_real_clock();
+// For a keyboard that does not answer: waits (at most timeout_ms of real time) until a thread sleeps in a wait
+// with a time-out that nothing but the clock can end now (its objects unsignalled, no HID request on its way to
+// a device) and moves the fake clock to that wait's end; false when none came. Called again and again from a
+// thread of the test's, it lets the program's time-outs and pauses pass, and only them, however slowly the
+// machine runs.
+bool advance_clock_to_next_time_out(DWORD timeout_ms);
 
 // Queues a step (see above); steps run one at a time whenever the GUI thread would otherwise wait.
 void step(std::function<void()> fn);

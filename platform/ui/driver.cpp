@@ -166,6 +166,7 @@ void init()
 void use_fake_clock(DWORD start_ms) { winport::use_fake_clock(start_ms); }
 void advance_clock(DWORD ms) { winport::advance_fake_clock(ms); }
 void use_real_clock() { winport::use_real_clock(); }
+bool advance_clock_to_next_time_out(DWORD timeout_ms) { return winport::advance_fake_clock_to_next_time_out(timeout_ms); }
 
 void set_screen_size(int width, int height) { set_screen_size_override(QSize(width, height)); }
 

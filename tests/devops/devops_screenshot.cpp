@@ -32,14 +32,20 @@ private:
         kbsim::Options o;
         o.type = 21;
         o.version_text = "Simulated keyboard;V1.2.3;";
-        o.report_delay = std::chrono::milliseconds(150);  // the light read takes over a second
         StartKeyboard(o);
 
         theModel.m_language = "KOREA";
         CQL60DialogProgress progress;
         progress.m_op = ProgressOp::ReadLight;
+        // The light read waits, its request unread and its time-out held, until the picture is taken.
+        keyboard->set_stall(true);
+        drv::use_fake_clock();
         drv::step([&] { ::PostMessageW(progress, WM_HWI_PROGRESS, 45, 0); });
-        drv::step([&] { ok = drv::capture_png(progress, m_dir + "/progress.png") && ok; });
+        drv::step([&] {
+            ok = drv::capture_png(progress, m_dir + "/progress.png") && ok;
+            keyboard->set_stall(false);
+            drv::use_real_clock();
+        });
         progress.DoModal();
 
         theModel.m_language = "en-US";

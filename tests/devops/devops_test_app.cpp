@@ -76,6 +76,21 @@ TempDir::~TempDir()
     if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
 }
 
+ClockKeeper::ClockKeeper()
+{
+    winport::driver::use_fake_clock();
+    m_thread = std::thread([this] {
+        while (!m_stop) winport::driver::advance_clock_to_next_time_out(20);
+    });
+}
+
+ClockKeeper::~ClockKeeper()
+{
+    m_stop = true;
+    m_thread.join();
+    winport::driver::use_real_clock();
+}
+
 void DevopsTest::SetUp()
 {
     ASSERT_FALSE(sim_root().empty());
@@ -113,6 +128,18 @@ void DevopsTest::StartKeyboard(kbsim::Options options)
 }
 
 void DevopsTest::WaitForReports(size_t n) { EXPECT_TRUE(keyboard->wait_for_reports(n, std::chrono::seconds(10))); }
+
+std::vector<kbsim::Report> DevopsTest::LogOfAllTaken()
+{
+    WCHAR version[64] = {};
+    EXPECT_TRUE(theModel.m_hwi.ReadKeyboardVersion(version)) << "the keyboard did not answer the version request";
+    std::vector<kbsim::Report> log = keyboard->log();
+    EXPECT_FALSE(log.empty());
+    if (log.empty()) return log;
+    EXPECT_EQ(log.back()[2], kbsim::kCmdVersion);
+    log.pop_back();
+    return log;
+}
 
 void DevopsTest::WhenUnplugged(std::function<void()> fn)
 {

@@ -11,10 +11,12 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CDevopsTestApp : public CWinApp {
@@ -50,6 +52,21 @@ private:
     std::string m_path;
 };
 
+// For a keyboard that does not answer (or takes no report): the clock stands still but for the program's own
+// time-outs and pauses, each passed as soon as nothing else can end it, so what the program waited is measured
+// on its clock (GetTickCount64) however slowly the machine runs. The real clock is back when it goes.
+class ClockKeeper {
+public:
+    ClockKeeper();
+    ~ClockKeeper();
+    ClockKeeper(const ClockKeeper&) = delete;
+    ClockKeeper& operator=(const ClockKeeper&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 class DevopsTest : public testing::Test {
 protected:
     void SetUp() override;
@@ -58,6 +75,9 @@ protected:
     void StartKeyboard(kbsim::Options options = kbsim::Options());
     // Waits until the keyboard has taken in at least n reports (writes are never acknowledged).
     void WaitForReports(size_t n);
+    // Every report the keyboard received, once it has taken all that the program wrote: a version request goes
+    // after them on the same connection, and its reply comes only once they were taken. The request is left out.
+    std::vector<kbsim::Report> LogOfAllTaken();
     // Queues a step that runs `fn` once the keyboard is gone.
     void WhenUnplugged(std::function<void()> fn);
 

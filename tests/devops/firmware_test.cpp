@@ -188,24 +188,30 @@ TEST_F(FirmwareTest, VersionReadFailsAtOpening)
 }
 
 // The version is read on the user-interface thread: a keyboard that does not answer holds the dialog's opening
-// a few seconds at most, then the failure is told.
+// a few seconds at most, then the failure is told. The seconds are the program's, on a clock that only its
+// time-outs move.
 TEST_F(FirmwareTest, SilentKeyboardAtOpeningHoldsTheWindowSecondsAtMost)
 {
     kbsim::Options o;
     o.silent = true;
     StartKeyboard21(o);
     CQL60DialogFirmwareUpdate dlg;
-    CallWatchdog opening("the opening", std::chrono::seconds(4));
+    ULONGLONG shown = 0;
     drv::step([&] {
-        opening.stop();
+        shown = ::GetTickCount64();
         drv::key(VK_ESCAPE);
     });
+    ClockKeeper clock;
+    CallWatchdog opening("the opening", std::chrono::seconds(20));  // only a wait with no time-out gets here
+    const ULONGLONG start = ::GetTickCount64();
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    opening.stop();
+    EXPECT_LT(shown - start, 4000u);  // ms
     EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", u"Failed on reading keyboard version infomation", kExclamation}}));
 }
 
-// A keyboard that stops taking reports in the middle of a download: the download fails within seconds and
-// says so, instead of holding the dialog for good.
+// A keyboard that stops taking reports in the middle of a download: the download fails within seconds (of the
+// program's clock, which only its time-outs move) and says so, instead of holding the dialog for good.
 TEST_F(FirmwareTest, KeyboardThatStopsTakingReportsFailsTheDownload)
 {
     StartKeyboard21();
@@ -215,18 +221,25 @@ TEST_F(FirmwareTest, KeyboardThatStopsTakingReportsFailsTheDownload)
     const std::u16string path = WriteFile("FW8721_V1.3.0_.bin", hwitest::join(records, "\r\n"));
     CQL60DialogFirmwareUpdate dlg;
     OpenFile(dlg, path);
-    std::unique_ptr<CallWatchdog> download;
+    std::unique_ptr<ClockKeeper> clock;
+    std::unique_ptr<CallWatchdog> download;  // on the real clock: only a wait with no time-out outlives it
+    ULONGLONG started = 0, ended = 0;
     drv::step([&] {
         keyboard->set_stall(true);
-        download.reset(new CallWatchdog("the download", std::chrono::seconds(10)));
+        clock = std::make_unique<ClockKeeper>();
+        download.reset(new CallWatchdog("the download", std::chrono::seconds(20)));
+        started = ::GetTickCount64();
         Click(dlg, 3);
     });
     AfterDownload(dlg, [&] {
+        ended = ::GetTickCount64();
         download->stop();
         drv::key(VK_ESCAPE);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    clock.reset();
     ASSERT_TRUE(download) << "the download never started";
+    EXPECT_LT(ended - started, 10000u);  // ms
     EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", kDownloadFailed, kExclamation}}));
     EXPECT_LT(FirmwareRecordsSent(*keyboard), records.size());
 }
@@ -351,10 +364,9 @@ TEST_F(FirmwareTest, DownloadSendsEveryRecord)
     EXPECT_EQ(U16(theModel.m_firmwarePath), path);
     EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", kSuccess, kExclamation}}));
     // The version request of the dialog's opening, then every record.
-    WaitForReports(1 + records.size());
     std::vector<uint8_t> commands(1 + records.size(), kbsim::kCmdFirmwareRecord);
     commands[0] = kbsim::kCmdVersion;
-    EXPECT_EQ(Commands(keyboard->log()), commands);
+    EXPECT_EQ(Commands(LogOfAllTaken()), commands);
     const kbsim::Memory memory = keyboard->memory();
     ASSERT_EQ(memory.firmware_records.size(), records.size());
     for (size_t i = 0; i < records.size(); ++i) {
@@ -422,10 +434,8 @@ TEST_F(FirmwareTest, FaultyFilesSendNothing)
 
 TEST_F(FirmwareTest, NothingButProgressWhileDownloading)
 {
-    kbsim::Options o;
-    o.report_delay = std::chrono::milliseconds(1);  // full-speed USB
-    StartKeyboard21(o);
-    // Enough records to keep the keyboard busy well past what the socket holds.
+    StartKeyboard21();
+    // More records than the socket to the keyboard holds.
     std::vector<std::string> records;
     for (int i = 0; i < 3000; ++i) records.push_back(hwitest::record(i * 16, 0, {i & 0xff, 1, 2, 3, 4, 5, 6, 7}));
     records.push_back(hwitest::kEof);
@@ -433,7 +443,13 @@ TEST_F(FirmwareTest, NothingButProgressWhileDownloading)
     keyboard->clear_log();
     CQL60DialogFirmwareUpdate dlg;
     OpenFile(dlg, path);
-    drv::step([&] { Click(dlg, 3); });
+    // The keyboard takes no record, and the write time-out does not pass, until the input has been tried: the
+    // download is under way, its writes waiting, however slowly the machine runs.
+    drv::step([&] {
+        keyboard->set_stall(true);
+        drv::use_fake_clock();
+        Click(dlg, 3);
+    });
     bool downloadingBefore = false, downloadingAfter = false, visibleAfter = false;
     int32_t progressAfter = 0;
     drv::step([&] {
@@ -449,9 +465,9 @@ TEST_F(FirmwareTest, NothingButProgressWhileDownloading)
     drv::step([&] {
         downloadingAfter = dlg.m_downloading;
         visibleAfter = ::IsWindowVisible(dlg) != FALSE;
+        keyboard->set_stall(false);
+        drv::use_real_clock();
     });
-    // The keyboard takes a record a millisecond: the first progress comes after some twenty of them, however
-    // slowly the machine runs.
     UntilProgress(dlg, [&] { progressAfter = dlg.m_progress; });
     AfterDownload(dlg, [] { drv::key(VK_ESCAPE); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -463,10 +479,9 @@ TEST_F(FirmwareTest, NothingButProgressWhileDownloading)
     EXPECT_EQ(drv::file_dialogs().size(), 1u);  // only the first Open
     EXPECT_EQ(Boxes(), std::vector<Box>({{u"Tarvik", kSuccess, kExclamation}}));
     // The keyboard was asked for its version when the dialog opened, then sent the records and nothing else.
-    WaitForReports(records.size() + 1);
     std::vector<uint8_t> expected(records.size() + 1, kbsim::kCmdFirmwareRecord);
     expected[0] = kbsim::kCmdVersion;
-    EXPECT_EQ(Commands(keyboard->log()), expected);
+    EXPECT_EQ(Commands(LogOfAllTaken()), expected);
 }
 
 TEST_F(FirmwareTest, UnplugAndQuitDuringADownload)

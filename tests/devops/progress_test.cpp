@@ -119,19 +119,25 @@ struct DialogRun {
     HWND hwnd = nullptr;
 };
 
-// Runs the dialog for op; `during` (may be empty) runs as the first step, while the worker is busy.
+// Runs the dialog for op; `during` (may be empty) runs as the first step, while the worker is busy: every worker
+// pauses before it ends the dialog, and the clock stands still until that step has run.
 DialogRun RunProgress(int32_t op, const std::function<void(CQL60DialogProgress&)>& during = nullptr)
 {
     CQL60DialogProgress dlg;
     dlg.m_op = op;
     DialogRun run;
+    drv::use_fake_clock();
     drv::step([&] {
         run.hwnd = dlg.m_hWnd;
         if (during) during(dlg);
+        drv::use_real_clock();
     });
     run.result = dlg.DoModal();
     run.barWidth = dlg.m_barWidth;
-    if (!run.hwnd) drv::run_until_idle();  // the step never ran: the window was never shown
+    if (!run.hwnd) {  // the step never ran: the window was never shown
+        drv::use_real_clock();
+        drv::run_until_idle();
+    }
     return run;
 }
 
@@ -258,8 +264,7 @@ TEST_P(ProgressOperation, EndToEnd)
     StartKeyboard(KeyboardOptions());
     std::vector<uint8_t> expected = c.prepare(*this, *keyboard);
     // What the preparation wrote reaches the keyboard before the log is cleared.
-    while (keyboard->wait_for_reports(keyboard->log().size() + 1, std::chrono::milliseconds(200))) {
-    }
+    LogOfAllTaken();
     keyboard->clear_log();
     drv::clear_records();
 
@@ -270,8 +275,7 @@ TEST_P(ProgressOperation, EndToEnd)
     EXPECT_NE(run.hwnd, nullptr);
     EXPECT_TRUE(drv::message_boxes().empty());
     EXPECT_EQ(DeviceWorkersRunning(), 0);
-    WaitForReports(expected.size());
-    EXPECT_EQ(Commands(keyboard->log()), expected);
+    EXPECT_EQ(Commands(LogOfAllTaken()), expected);
     c.check(*keyboard);
 }
 
@@ -340,7 +344,10 @@ TEST_F(ProgressTest, NothingEndsTheDialogWhileBusy)
     bool aliveAfterInput = false;
     int32_t busyAfterInput = 0;
     CQL60DialogProgress dlg;
-    dlg.m_op = ProgressOp::WriteLight;  // one second's pause before it ends
+    dlg.m_op = ProgressOp::WriteLight;
+    // The worker's pause before it ends the dialog lasts while the clock stands still: the dialog is busy until
+    // the second step has looked at it.
+    drv::use_fake_clock();
     drv::step([&] {
         drv::key(VK_RETURN);
         drv::key(VK_ESCAPE);
@@ -355,6 +362,7 @@ TEST_F(ProgressTest, NothingEndsTheDialogWhileBusy)
     drv::step([&] {
         aliveAfterInput = ::IsWindowVisible(dlg) != FALSE;
         busyAfterInput = dlg.m_busy;
+        drv::use_real_clock();
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(aliveAfterInput);
@@ -364,9 +372,11 @@ TEST_F(ProgressTest, NothingEndsTheDialogWhileBusy)
 
 TEST_F(ProgressTest, BarGrowsNeverShrinksAndIsPainted)
 {
-    kbsim::Options o = KeyboardOptions();
-    o.report_delay = std::chrono::milliseconds(100);  // the light read takes most of a second
-    StartKeyboard(o);
+    StartKeyboard(KeyboardOptions());
+    // The light read's request waits unread, and its time-out does not pass, until the third step: the
+    // worker's own progress comes only after the test's.
+    keyboard->set_stall(true);
+    drv::use_fake_clock();
     const CPoint inBar(static_cast<int>((kProgressBarLeft + 10) * kTestScale),
                        static_cast<int>((kProgressBarTop + kProgressBarHeight / 2) * kTestScale));
     std::vector<int32_t> widths;
@@ -382,7 +392,11 @@ TEST_F(ProgressTest, BarGrowsNeverShrinksAndIsPainted)
         after = drv::pixel(dlg, inBar.x, inBar.y);
         ::PostMessageW(dlg, WM_HWI_PROGRESS, 10, 0);  // out of order: no change
     });
-    drv::step([&] { widths.push_back(dlg.m_barWidth); });
+    drv::step([&] {
+        widths.push_back(dlg.m_barWidth);
+        keyboard->set_stall(false);
+        drv::use_real_clock();
+    });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     widths.push_back(dlg.m_barWidth);
     EXPECT_EQ(widths, std::vector<int32_t>({116, 116, 580}));
@@ -408,13 +422,14 @@ TEST_F(ProgressTest, UnknownOperationEndsAtOnce)
         EXPECT_EQ(theModel.m_progressWnd, sentinel);
     }
     EXPECT_TRUE(drv::visible_windows().empty());
-    EXPECT_TRUE(keyboard->log().empty());
+    EXPECT_TRUE(LogOfAllTaken().empty());
     theModel.m_progressWnd = nullptr;
 }
 
 // A keyboard that is there but does not answer, or takes no report: the dialog, which nothing can end while
 // its worker runs, fails within seconds (each of the worker's reads and writes gives up after its time-out,
-// the pauses between them included) and the model keeps what it held.
+// the pauses between them included; seconds of the program's clock, which only those move) and the model
+// keeps what it held.
 TEST_F(ProgressTest, UnansweringKeyboardFailsWithinSeconds)
 {
     struct Case {
@@ -435,10 +450,18 @@ TEST_F(ProgressTest, UnansweringKeyboardFailsWithinSeconds)
         FillAssignments(theModel);
         FillColours(theModel);
         const Snapshot before = Take(theModel);
-        CallWatchdog watch(c.name, std::chrono::seconds(10));
-        DialogRun run = RunProgress(c.op);
-        watch.stop();
-        EXPECT_EQ(run.result, IDPROGRESS_FAILED);
+        ULONGLONG start = 0, end = 0;
+        {
+            ClockKeeper clock;
+            CallWatchdog watch(c.name, std::chrono::seconds(20));  // on the real clock: only a wait with no time-out outlives it
+            start = ::GetTickCount64();
+            CQL60DialogProgress dlg;
+            dlg.m_op = c.op;
+            EXPECT_EQ(dlg.DoModal(), IDPROGRESS_FAILED);
+            end = ::GetTickCount64();
+            watch.stop();
+        }
+        EXPECT_LT(end - start, 10000u);  // ms
         EXPECT_TRUE(Take(theModel) == before);
         EXPECT_EQ(DeviceWorkersRunning(), 0);
     }
@@ -496,8 +519,11 @@ TEST_F(ProgressTest, QuitAfterAnUnplugUnwindsAndWaitsForTheWorker)
     const Snapshot before = Take(theModel);
     CQL60DialogProgress dlg;
     dlg.m_op = ProgressOp::WriteKeys;
+    // The worker's pause after its failed write lasts while the clock stands still: the quit comes first.
+    drv::use_fake_clock();
     WhenUnplugged([] { ::PostQuitMessage(0); });
     EXPECT_EQ(dlg.DoModal(), -1);
+    drv::use_real_clock();
     // The worker has ended before DoModal returned: the program may now destroy theModel and the device.
     EXPECT_EQ(DeviceWorkersRunning(), 0);
     EXPECT_TRUE(Take(theModel) == before);
@@ -513,14 +539,16 @@ TEST_F(ProgressTest, QuitDuringAReadKeepsTheModel)
     theModel.resetToDefaults();
     const Snapshot before = Take(theModel);
     CQL60DialogProgress dlg;
-    dlg.m_op = ProgressOp::ReadKeysAndLight;  // two seconds' pause between its reads
+    dlg.m_op = ProgressOp::ReadKeysAndLight;
+    // Its pause between the key read and the light read lasts while the clock stands still: the quit comes first.
+    drv::use_fake_clock();
     drv::step([] { ::PostQuitMessage(0); });
     EXPECT_EQ(dlg.DoModal(), -1);
+    drv::use_real_clock();
     EXPECT_EQ(DeviceWorkersRunning(), 0);
     // What the worker read never reached the model, and the light read after the pause never ran.
     EXPECT_TRUE(Take(theModel) == before);
-    keyboard->wait_for_reports(2, std::chrono::milliseconds(300));
-    EXPECT_EQ(Commands(keyboard->log()), std::vector<uint8_t>({kbsim::kCmdKeysRead}));
+    EXPECT_EQ(Commands(LogOfAllTaken()), std::vector<uint8_t>({kbsim::kCmdKeysRead}));
 }
 
 }  // namespace
