@@ -258,8 +258,9 @@ case_quick_clicks_move_nothing() {
   finish "quick clicks move nothing, a drag ends on release"
 }
 
-# Help without a help file beside the program: the user is told in a box (a dialog titled as the program, the
-# main window's no more than that: it is the shell's to report), and the program goes on.
+# Help without a help file beside the program: the user is told in a box, and the program goes on. The box is
+# titled Tarvik as the main window is: it is told from it as a dialog that holds the focus (the shell reports
+# the missing file, so the box is not the main window's transient).
 case_help_missing() {
   start_sim && start_app && wait_main && click_cell 87 && wait_dialog - &&
     { x_prop "$dialog" WM_NAME | grep -qx 'WM_NAME(STRING) = "Tarvik"' || fail "no message about the help file"; } &&
