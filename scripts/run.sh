@@ -74,8 +74,10 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   app=$!
   geometry=""
   for _ in $(seq 100); do
-    # The main window: the largest mapped top-level window named Tarvik ("WxH+X+Y").
-    geometry=$(xwininfo -root -children 2>/dev/null | sed -n "s/.*\"Tarvik\": (\"Tarvik\".* \([0-9]*x[0-9]*+[0-9]*+[0-9]*\) .*/\1/p" |
+    # The main window: the largest mapped top-level window named Tarvik ("WxH+X+Y ID"). A listing that met a
+    # window going away fails and finds nothing: it is taken again.
+    geometry=$(xwininfo -root -children 2>/dev/null |
+               sed -n "s/^ *\(0x[0-9a-f]*\) \"Tarvik\": (\"Tarvik\".* \([0-9]*x[0-9]*+[0-9]*+[0-9]*\) .*/\2 \1/p" |
                sort -t x -k1,1nr | head -n 1)
     [[ -n "$geometry" ]] && break
     kill -0 $app 2>/dev/null || break
@@ -83,8 +85,13 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   done
   status=0
   if [[ -n "$geometry" ]]; then
-    sleep 1  # let it paint
-    IFS="x+" read -r w h x y <<<"$geometry"
+    IFS="x+ " read -r w h x y id <<<"$geometry"
+    # Painted once its picture holds still (two looks alike).
+    for _ in $(seq 100); do
+      a=$("$TARVIK_BIN/screen_grab" --sums "$id" 0 0 "$w" "$h") && b=$("$TARVIK_BIN/screen_grab" --sums "$id" 0 0 "$w" "$h") &&
+        [[ $a == "$b" ]] && break
+      sleep 0.1
+    done
     if "$TARVIK_BIN/screen_grab" "$TARVIK_SHOT" "$x" "$y" "$w" "$h"; then echo "Screenshot: $TARVIK_SHOT"; else status=1; fi
   else
     echo "The program showed no window (see its messages above)." >&2

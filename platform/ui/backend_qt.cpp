@@ -70,7 +70,8 @@ struct Tracking {
 struct LastClick {
     HWND hwnd = nullptr;
     int button = -1;
-    uint64_t time = 0;
+    DWORD time = 0;
+    bool window_system = false;  // time is the window system's event time, not the user clock
     QPoint at;
 } g_last_click;
 
@@ -263,7 +264,7 @@ private:
               : e->button() == Qt::MiddleButton ? 2 : -1;
         if (b < 0) return;
         ++g_in_event;
-        input_mouse_button(e->globalPosition().toPoint(), b, down);
+        input_mouse_button(e->globalPosition().toPoint(), b, down, static_cast<DWORD>(e->timestamp()));
         --g_in_event;
     }
     void sync_geometry();
@@ -890,7 +891,9 @@ void input_mouse_move(QPoint screen)
         post_mouse(t.hwnd, WM_NCMOUSEMOVE, static_cast<WPARAM>(t.hit), point_lparam(screen));
 }
 
-void input_mouse_button(QPoint screen, int button, bool down)
+namespace {
+
+void mouse_button(QPoint screen, int button, bool down, DWORD time, bool window_system)
 {
     static const int kMk[] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON};
     static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
@@ -923,23 +926,33 @@ void input_mouse_button(QPoint screen, int button, bool down)
     if (t.hit == HTCLIENT) {
         UINT msg = down ? kDown[button] : kUp[button];
         if (down) {
-            uint64_t now = winport::user_clock_ms();
             QPoint d = screen - g_last_click.at;
+            // Times wrap as DWORD message times do.
             bool dbl = g_last_click.hwnd == t.hwnd && g_last_click.button == button &&
-                       now - g_last_click.time <= GetDoubleClickTime() &&
+                       g_last_click.window_system == window_system &&
+                       DWORD(time - g_last_click.time) <= GetDoubleClickTime() &&
                        std::abs(d.x()) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                        std::abs(d.y()) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
             if (dbl && (class_style(t.hwnd) & CS_DBLCLKS)) {
                 msg = kDbl[button];
                 g_last_click = LastClick{};  // a third click starts over
             } else {
-                g_last_click = LastClick{t.hwnd, button, now, screen};
+                g_last_click = LastClick{t.hwnd, button, time, window_system, screen};
             }
         }
         post_mouse(t.hwnd, msg, mouse_flags(), point_lparam(t.client));
     } else {
         post_mouse(t.hwnd, down ? kNcDown[button] : kNcUp[button], static_cast<WPARAM>(t.hit), point_lparam(screen));
     }
+}
+
+}  // namespace
+
+void input_mouse_button(QPoint screen, int button, bool down) { mouse_button(screen, button, down, now_ms(), false); }
+
+void input_mouse_button(QPoint screen, int button, bool down, DWORD event_time)
+{
+    mouse_button(screen, button, down, event_time, true);
 }
 
 void input_key(DWORD vk, DWORD scan, bool extended, bool down)

@@ -48,7 +48,11 @@ void set_screen_size_override(std::optional<QSize> size);
 
 // Input as it comes from Qt or from the test driver, in screen pixels. button: 0 left, 1 right, 2 middle.
 void input_mouse_move(QPoint screen);
+// A press or release. A double-click is decided by when the presses happened, as Windows compares message
+// times, not by when they are handled: the window system's event time (event_time), or for the driver, which
+// hands input over as it happens, the user clock.
 void input_mouse_button(QPoint screen, int button, bool down);
+void input_mouse_button(QPoint screen, int button, bool down, DWORD event_time);
 // One key: vk is the left/right-specific virtual key, scan the set-1 scan code.
 void input_key(DWORD vk, DWORD scan, bool extended, bool down);
 // X11 keycode (evdev + 8) → virtual key, scan code and extended flag; false for keys without one.

@@ -152,11 +152,13 @@ protected:
         return result;
     }
 
-    // Discards what the keyboard received so far (writes are not acknowledged: waits for stragglers).
+    // Discards what the keyboard received so far. Writes are not acknowledged, but the keyboard takes the
+    // reports of a connection in order: once it has answered a version request sent after them, it has
+    // received them all.
     void clear_keyboard_log()
     {
-        while (m_keyboard->wait_for_reports(m_keyboard->log().size() + 1, std::chrono::milliseconds(100))) {
-        }
+        WCHAR version[64];
+        ASSERT_TRUE(theModel.m_hwi.ReadKeyboardVersion(version));
         m_keyboard->clear_log();
     }
 
@@ -518,32 +520,39 @@ TEST_F(Commands, FailedOpenIsSaid)
     }
 }
 
-// For 500 ms after the open dialog has closed (also when it was cancelled), clicks do nothing. Real time: a
-// machine too busy to come back within 300 ms may find the block already over.
+// For 500 ms after the open dialog has closed (also when it was cancelled), clicks do nothing: on the fake
+// clock, a click 499 ms after it is dropped and one at 500 ms acts.
 TEST_F(Commands, ClicksBlockedForHalfASecondAfterTheOpenDialog)
 {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point opened;
-    bool early = false, blocked = false;
+    // A button-up on the language button, handled at once.
+    auto language_click = [](CQL60Dlg& dlg) {
+        const CRect& r = dlg.m_cells[dlg.findCellById(85)].m_rect;
+        dlg.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    };
     run({act([&](CQL60Dlg&) {
+             driver::use_fake_clock();
              driver::cancel_file_dialog();
-             opened = Clock::now();
          }),
          click(91),
          act([&](CQL60Dlg& dlg) {
-             early = Clock::now() - opened < std::chrono::milliseconds(300);
-             blocked = theModel.m_inputBlocked == 1;
-             if (!blocked) return;
-             // Handled at once, while the block surely lasts.
-             const CRect& r = dlg.m_cells[dlg.findCellById(85)].m_rect;
-             dlg.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+             EXPECT_EQ(theModel.m_inputBlocked, 1);
+             language_click(dlg);
              EXPECT_EQ(theModel.m_language, "KOREA");
+             driver::advance_clock(499);
          }),
-         [&](CQL60Dlg&) { return theModel.m_inputBlocked == 0; },
-         // Timers count whole milliseconds of the tick count.
-         act([&](CQL60Dlg&) { EXPECT_GE(Clock::now() - opened, std::chrono::milliseconds(495)); }), click(85),
-         act([](CQL60Dlg&) { EXPECT_EQ(theModel.m_language, "en-US"); }), escape()});
-    EXPECT_TRUE(blocked || !early);
+         act([&](CQL60Dlg& dlg) {
+             EXPECT_EQ(theModel.m_inputBlocked, 1);
+             language_click(dlg);
+             EXPECT_EQ(theModel.m_language, "KOREA");
+             driver::advance_clock(1);
+         }),
+         act([&](CQL60Dlg& dlg) {
+             EXPECT_EQ(theModel.m_inputBlocked, 0);
+             language_click(dlg);
+             EXPECT_EQ(theModel.m_language, "en-US");
+         }),
+         escape()});
+    driver::use_real_clock();
     EXPECT_TRUE(driver::file_dialogs().at(0).open);
 }
 

@@ -2,17 +2,22 @@
 # The real program ends with status 0 and no sanitizer report on every way out, message boxes and file
 # dialogs shown on the way included. Run by ctest under xvfb-run -a: each case drives the program as a user
 # would (xdotool, clicks on the cells the layout tables place), with a window manager when one is installed.
-# usage: exit_status_test.sh BIN_DIR CELL_POINT
+# Every step waits for what the program shows (a window, the focus, a page), never for a time.
+# usage: exit_status_test.sh BIN_DIR CELL_POINT SCREEN_GRAB
 set -u
 bin=$1
 cell_point=$2
+screen_grab=$3
 type=21
 work=$(mktemp -d)
 # The real display even when the suite runs offscreen.
 export QT_QPA_PLATFORM=xcb WINPORT_HID_SIM_DIR=$work/sim HOME=$work/home XDG_RUNTIME_DIR=$work/run
 mkdir -p "$WINPORT_HID_SIM_DIR" "$HOME/Documents" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-failures=0 passes=0 sim="" app="" wm="" case_error=""
+source "$(dirname "${BASH_SOURCE[0]}")/x_windows.sh"
+x_err=$work/x.err
+failures=0 passes=0 sim="" app="" wm="" case_error="" case_start=0
+main="" dialog="" panel=""
 
 cleanup() {
   [[ -n $app ]] && kill -KILL "$app" 2>/dev/null
@@ -23,18 +28,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Adds a reason to the case's failure; false, so that a chain of steps stops there.
+fail() {
+  case_error="$case_error($*)"
+  return 1
+}
+
 if command -v openbox >/dev/null; then
   openbox --sm-disable >/dev/null 2>&1 &
   wm=$!
-  sleep 0.5
+  # Up once it has announced itself on the root window.
+  wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  x_wait 20 wm_up || { echo "openbox did not start" >&2; exit 1; }
 fi
 
 start_sim() {
   "$bin/tarvik-kbsim" --type "$type" >"$work/sim.out" 2>&1 &
   sim=$!
-  for _ in $(seq 50); do [[ -s $work/sim.out ]] && return 0; sleep 0.1; done
-  echo "the simulated keyboard did not start" >&2
-  return 1
+  x_wait 5 test -s "$work/sim.out" || fail "the simulated keyboard did not start"
 }
 
 stop_sim() {
@@ -45,68 +56,87 @@ stop_sim() {
 }
 
 start_app() {  # [program]
+  main="" dialog="" panel=""
   "${1:-$bin/Tarvik}" >"$work/app.log" 2>&1 &
   app=$!
 }
 
-# The program's visible windows (Qt names their class after the program).
-windows() { xdotool search --onlyvisible --class '^Tarvik$' 2>/dev/null; }
+# The program's visible windows, bottom first (an empty list is an answer).
+windows() { x_windows '^Tarvik$'; }
 
-# Waits for the main window (a normal window) and prints its id.
+focused() { [[ $(x_focus) == "$1" ]]; }
+
+# Whether the window is among the program's windows no more: a search that ran did not list it.
+gone() {
+  local list
+  list=$(windows) || return 2
+  ! grep -qx "$1" <<<"$list"
+}
+
+# The first window of the program's for which the test holds; its id in found.
+find_window() {  # test command (given the window last)...
+  local list w
+  found=""
+  list=$(windows) || return 2
+  for w in $list; do
+    "$@" "$w" && { found=$w; return 0; }
+  done
+  return 1
+}
+is_main() { x_window_is "$1" NORMAL ""; }
+is_dialog() { x_window_is "$3" DIALOG "$1" && [[ " $2 " != *" $3 "* ]]; }  # owner, windows passed over
+is_panel() { [[ $1 != "$main" ]] && x_window_is "$1" NORMAL -; }
+
+# Waits for the main window (a normal window, nobody's transient), keeps its id in main, and waits until it
+# has the keyboard focus: from then on it takes input.
 wait_main() {
-  for _ in $(seq 200); do
-    [[ -n $(main_window) ]] && { sleep 0.5; return 0; }
-    kill -0 "$app" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
+  x_wait 20 find_window is_main || { fail "no main window"; return 1; }
+  main=$found
+  x_wait 20 focused "$main" || fail "the main window never got the focus"
 }
 
-# Waits for a system dialog (message box, file dialog: window type DIALOG) to be shown and focused.
-wait_dialog() {  # [seconds]
-  local w
-  for _ in $(seq $(( ${1:-20} * 10 ))); do
-    for w in $(windows); do
-      if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; then
-        sleep 0.5
-        return 0
-      fi
-    done
-    kill -0 "$app" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
+# Waits for a system dialog (message box, file dialog) transient for the owner ("-": any), other than the
+# windows passed over, until it has the keyboard focus; keeps its id in dialog.
+wait_dialog() {  # owner [seconds] [windows passed over]
+  x_wait "${2:-20}" find_window is_dialog "$1" "${3:-}" || { fail "no dialog"; return 1; }
+  dialog=$found
+  x_wait 20 focused "$dialog" || fail "the dialog never got the focus"
 }
 
-# The first normal window: the main window (skinned dialogs above it come later).
-main_window() {
-  local w
-  for w in $(windows); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG || { echo "$w"; return; }
-  done
+# Waits for a skinned dialog above the main window (a normal window other than it); its id in panel.
+wait_panel() {
+  x_wait 20 find_window is_panel || return 1
+  panel=$found
 }
 
-click_cell() {  # cell id
-  local w xy
-  w=$(main_window)
-  xy=$("$cell_point" "$type" 1080 "$1") || return 1
-  xdotool mousemove --window "$w" ${xy} click 1
+# A key pressed in the window, once it has the keyboard focus.
+key_in() {  # window key
+  x_wait 20 focused "$1" || { fail "no focus in $1 for $2"; return 1; }
+  xdotool key "$2" || fail "xdotool key $2 failed"
 }
 
 key_to_main() {  # key
-  local w
-  w=$(main_window)
-  xdotool windowactivate --sync "$w" 2>/dev/null
-  xdotool key "$1"
+  xdotool windowactivate "$main" 2>/dev/null
+  key_in "$main" "$1"
+}
+
+# A click at a point of the window (window coordinates).
+click_in() {  # window x y
+  [[ -n $1 ]] || { fail "no window to click in"; return 1; }
+  xdotool mousemove --window "$1" "$2" "$3" click 1 2>"$x_err" && [[ ! -s $x_err ]] ||
+    fail "click in $1 failed: $(head -n 1 "$x_err")"
+}
+
+click_cell() {  # cell id
+  local xy
+  xy=$("$cell_point" "$type" 1080 "$1") || { fail "no cell $1"; return 1; }
+  click_in "$main" $xy
 }
 
 # Waits for the program's end and checks its status and what it printed.
 finish() {  # case name
   local status=timeout
-  for _ in $(seq 200); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-  done
+  x_wait 30 eval '! kill -0 "$app" 2>/dev/null'
   if kill -0 "$app" 2>/dev/null; then
     kill -KILL "$app" 2>/dev/null
     wait "$app" 2>/dev/null
@@ -116,14 +146,15 @@ finish() {  # case name
   fi
   app=""
   if [[ $status == 0 && -z $case_error ]] && ! grep -qE 'AddressSanitizer|LeakSanitizer|runtime error|Segmentation' "$work/app.log"; then
-    echo "PASS $1"
+    echo "PASS $1 ($((SECONDS - case_start)) s)"
     passes=$((passes + 1))
   else
-    echo "FAIL $1: status $status $case_error"
+    echo "FAIL $1 ($((SECONDS - case_start)) s): status $status $case_error"
     sed 's/^/    /' "$work/app.log" | head -n 40
     failures=$((failures + 1))
   fi
   case_error=""
+  case_start=$SECONDS
   stop_sim
 }
 
@@ -135,40 +166,41 @@ case_escape() {
 
 # The exit button asks whether to save the profile; No ends the program.
 case_exit_no() {
-  start_sim && start_app && wait_main && click_cell 89 && wait_dialog && xdotool key Escape
+  start_sim && start_app && wait_main && click_cell 89 && wait_dialog "$main" && key_in "$dialog" Escape
   finish "exit button, No to saving"
 }
 
 # Yes opens the save dialog; cancelling it saves nothing and the program ends.
 case_exit_yes_cancel() {
-  start_sim && start_app && wait_main && click_cell 89 && wait_dialog &&
-    xdotool key Return && sleep 1 && wait_dialog && xdotool key Escape
+  local question
+  start_sim && start_app && wait_main && click_cell 89 && wait_dialog "$main" && question=$dialog &&
+    key_in "$question" Return && wait_dialog "$main" 20 "$question" && key_in "$dialog" Escape
   finish "exit button, Yes to saving, save dialog cancelled"
 }
 
 # Writing the keys ends with "OK!!"; Esc closes it, then Esc closes the main window.
 case_done_then_escape() {
-  start_sim && start_app && wait_main && click_cell 93 && wait_dialog && xdotool key Escape && sleep 0.5 &&
-    key_to_main Escape
+  start_sim && start_app && wait_main && click_cell 93 && wait_dialog "$main" && key_in "$dialog" Escape &&
+    { x_wait 20 gone "$dialog" || fail "the box stayed"; } && key_to_main Escape
   finish '"OK!!" then Esc'
 }
 
 # The profile open dialog, cancelled with Esc, then Esc on the main window.
 case_open_then_escape() {
-  start_sim && start_app && wait_main && click_cell 91 && wait_dialog &&
-    xdotool key Escape && sleep 1 && key_to_main Escape
+  start_sim && start_app && wait_main && click_cell 91 && wait_dialog "$main" && key_in "$dialog" Escape &&
+    { x_wait 20 gone "$dialog" || fail "the open dialog stayed"; } && key_to_main Escape
   finish "open dialog then Esc"
 }
 
 # The keyboard goes away: the box says so, Enter, and the program ends.
 case_device_removal() {
-  start_sim && start_app && wait_main && stop_sim && wait_dialog && xdotool key Return
+  start_sim && start_app && wait_main && stop_sim && wait_dialog "$main" && key_in "$dialog" Return
   finish "keyboard removed"
 }
 
 # No keyboard at start: after the detection retries the box says so.
 case_no_keyboard() {
-  start_app && wait_dialog 30 && xdotool key Return
+  start_app && wait_dialog - 30 && key_in "$dialog" Return
   finish "start without a keyboard"
 }
 
@@ -177,87 +209,105 @@ case_no_pictures() {
   local dir=$work/bare
   mkdir -p "$dir"
   cp "$bin/Tarvik" "$bin"/lib*.so "$dir/"
-  start_sim && start_app "$dir/Tarvik" && wait_dialog && xdotool key Return
+  start_sim && start_app "$dir/Tarvik" && wait_dialog - && key_in "$dialog" Return
   finish "start without TarvikRES.dll"
 }
 
-position() { xdotool getwindowgeometry "$(main_window)" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p'; }
+position() {
+  local p
+  p=$(xdotool getwindowgeometry "$main" 2>/dev/null | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p')
+  [[ -n $p ]] || { fail "no position of the main window"; return 1; }
+  echo "$p"
+}
+
+# Everything sent to the program before has been handled once a key cell's panel has opened (input is
+# handled in order) and closed again. Each call takes another key, so that two are never a double-click.
+handled_keys=104
+input_handled() {
+  local xy
+  xy=$("$cell_point" "$type" 1080 "$handled_keys") || { fail "no cell $handled_keys"; return 1; }
+  handled_keys=$((handled_keys + 1))
+  click_in "$main" $xy || return 1
+  wait_panel || { fail "no key panel after the input"; return 1; }
+  key_in "$panel" Escape && { x_wait 20 gone "$panel" || fail "the key panel stayed"; }
+}
+
+moved_from() { [[ $(position) != "$1" ]]; }
 
 # Quick press and release pairs on the picture's drag area (no delay between them, as a tap gives) move
-# nothing, and the pointer moving after them leaves the window where it was; a held drag does move it.
+# nothing, and the pointer moving after them leaves the window where it was; a held drag does move it,
+# and the pointer moving after the release leaves it where the drag ended.
 case_quick_clicks_move_nothing() {
-  local w before after dragged xy
+  local before after dragged last xy
   # A legend label: labels are never clicked, so the picture drags the window there.
   xy=$("$cell_point" "$type" 1080 55)
-  start_sim && start_app && wait_main && {
-    w=$(main_window)
-    before=$(position)
-    for _ in 1 2 3; do xdotool mousemove --window "$w" ${xy} mousedown 1 mouseup 1; done
+  start_sim && start_app && wait_main && before=$(position) && {
+    for _ in 1 2 3; do xdotool mousemove --window "$main" ${xy} mousedown 1 mouseup 1; done
     xdotool mousemove_relative --sync 150 120
-    sleep 0.5
-    after=$(position)
-    xdotool mousemove --window "$w" ${xy} mousedown 1 && sleep 0.3 &&
-      xdotool mousemove_relative --sync 40 30 && sleep 0.3 && xdotool mousemove_relative --sync 20 10 && sleep 0.3 &&
-      xdotool mouseup 1 && sleep 0.5
-    dragged=$(position)
-    xdotool mousemove_relative --sync 100 100
-    sleep 0.5
-    [[ $before == "$after" && $dragged != "$before" && $(position) == "$dragged" ]] ||
-      case_error="(window at $before, after the quick clicks $after, after a drag $dragged, then $(position))"
+    input_handled && after=$(position) &&
+      { [[ $after == "$before" ]] || fail "quick clicks moved the window from $before to $after"; } &&
+      xdotool mousemove --window "$main" ${xy} mousedown 1 &&
+      # The pointer moves on until the window follows it: the press may still be on its way.
+      { x_wait 20 eval 'xdotool mousemove_relative --sync 4 3 && moved_from "$before"' || fail "a drag moved nothing"; }
+    xdotool mouseup 1
+    [[ -z $case_error ]] && input_handled && dragged=$(position) && xdotool mousemove_relative --sync 100 100 &&
+      input_handled && last=$(position) &&
+      { [[ $last == "$dragged" ]] || fail "the window followed the pointer after the drag: $dragged, then $last"; }
     key_to_main Escape
   }
   finish "quick clicks move nothing, a drag ends on release"
 }
 
-# Help without a help file beside the program: the user is told, and the program goes on.
+# Help without a help file beside the program: the user is told in a box, and the program goes on. The box is
+# titled Tarvik as the main window is: it is told from it as a dialog that holds the focus (the shell reports
+# the missing file, so the box is not the main window's transient).
 case_help_missing() {
-  start_sim && start_app && wait_main && click_cell 87 && wait_dialog &&
-    { xprop -id "$(xdotool getactivewindow)" WM_NAME | grep -q Tarvik || case_error="(no message about the help file)"; } &&
-    xdotool key Escape && sleep 0.5 && key_to_main Escape
+  start_sim && start_app && wait_main && click_cell 87 && wait_dialog - &&
+    { x_prop "$dialog" WM_NAME | grep -qx 'WM_NAME(STRING) = "Tarvik"' || fail "no message about the help file"; } &&
+    key_in "$dialog" Escape && { x_wait 20 gone "$dialog" || fail "the box stayed"; } && key_to_main Escape
   finish "help file missing"
 }
 
-# The topmost of the program's windows other than the main window.
-top_dialog() {
-  local main w last=""
-  main=$(main_window)
-  for w in $(windows); do [[ $w != "$main" ]] && last=$w; done
-  echo "$last"
-}
-
-# Waits until a dialog is above the main window (prints it), or until none is; false after 10 s.
-wait_top() {
-  local d
-  for _ in $(seq 100); do d=$(top_dialog); [[ -n $d ]] && { sleep 0.3; echo "$d"; return 0; }; sleep 0.1; done
-  return 1
-}
-wait_no_top() {
-  for _ in $(seq 100); do [[ -z $(top_dialog) ]] && return 0; sleep 0.1; done
-  return 1
+# The key panel's page, below the tabs (window pixels at scale 1.5): a checksum of what it shows.
+page_sum() { "$screen_grab" --sums "$1" 27 135 817 330 2>/dev/null; }
+shows() { [[ $(page_sum "$1") == "$2" ]]; }
+# Once the page differs from the one it was and holds still (two looks alike), its checksum in page.
+new_page() {  # panel, checksum before
+  local a b
+  a=$(page_sum "$1") && [[ $a != "$2" ]] && b=$(page_sum "$1") && [[ $a == "$b" ]] && page=$a
 }
 
 # The key assignment panel opened from a key, every tab clicked, then closed by Cancel, its close cell and Esc;
 # the backlight panel opened and closed with Esc; then Esc on the main window. Panel cells at scale 1.5 from
 # the panel's table: tab k centred at x (56.5 + 78k), y 65; Cancel at (503, 336); close at (556, 22).
+# Each tab shows its own page: seen to change the first time, and the same page again every time after.
 case_panels_every_way_out() {
-  local key d way k
+  local key way k page pages=()
   key=$("$cell_point" "$type" 1080 104)
   start_sim && start_app && wait_main && {
     for way in cancel close escape; do
-      xdotool mousemove --window "$(main_window)" ${key} click 1
-      d=$(wait_top) || { case_error="(no key panel for $way)"; break; }
-      for k in 0 1 2 3 4 5 6; do xdotool mousemove --window "$d" $(( (113 + 156 * k) * 3 / 4 )) 97 click 1; sleep 0.3; done
+      click_in "$main" ${key} || break
+      wait_panel || { fail "no key panel for $way"; break; }
+      page=$(page_sum "$panel") || { fail "the key panel cannot be read"; break; }
+      for k in 1 2 3 4 5 6 0; do
+        click_in "$panel" $(( (113 + 156 * k) * 3 / 4 )) 97 || break 2
+        if [[ -z ${pages[k]:-} ]]; then
+          x_wait 20 new_page "$panel" "$page" || { fail "tab $k changed nothing ($way)"; break 2; }
+          pages[k]=$page
+        else
+          x_wait 20 shows "$panel" "${pages[k]}" || { fail "tab $k showed another page ($way)"; break 2; }
+          page=${pages[k]}
+        fi
+      done
       case $way in
-        cancel) xdotool mousemove --window "$d" 754 504 click 1 ;;
-        close) xdotool mousemove --window "$d" 834 33 click 1 ;;
-        escape) xdotool key Escape ;;
+        cancel) click_in "$panel" 754 504 ;;
+        close) click_in "$panel" 834 33 ;;
+        escape) key_in "$panel" Escape ;;
       esac
-      wait_no_top || { case_error="(the key panel stayed after $way)"; break; }
+      x_wait 20 gone "$panel" || { fail "the key panel stayed after $way"; break; }
     done
-    click_cell 94
-    wait_top >/dev/null || case_error="$case_error(no backlight panel)"
-    xdotool key Escape
-    wait_no_top || case_error="$case_error(the backlight panel stayed)"
+    [[ -z $case_error ]] && click_cell 94 && { wait_panel || fail "no backlight panel"; } && key_in "$panel" Escape &&
+      { x_wait 20 gone "$panel" || fail "the backlight panel stayed"; }
     key_to_main Escape
   }
   finish "key and backlight panels, every way out"

@@ -42,44 +42,50 @@ if command -v desktop-file-validate >/dev/null; then check "desktop entry is val
 check "no path of the build tree in the program" bash -c "! readelf -d '$prefix/lib/tarvik/Tarvik' | grep -q '$build'"
 
 # The installed program against the simulated keyboard, with a window manager.
-if command -v openbox >/dev/null; then openbox --sm-disable >/dev/null 2>&1 & wm=$!; sleep 0.5; fi
+source "$(dirname "${BASH_SOURCE[0]}")/x_windows.sh"
+x_err=$work/x.err
+if command -v openbox >/dev/null; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  x_wait 20 wm_up || echo "openbox did not start" >&2
+fi
 "$build/bin/tarvik-kbsim" --type 21 >"$work/sim.out" 2>&1 &
 sim=$!
-for _ in $(seq 50); do [[ -s $work/sim.out ]] && break; sleep 0.1; done
+x_wait 5 test -s "$work/sim.out" || echo "the simulated keyboard did not start" >&2
 "$prefix/bin/tarvik" >"$work/app.log" 2>&1 &
 app=$!
+# The first window of the program's for which the test holds; its id in found.
+find_window() {  # test command (given the window last)...
+  local list w
+  found=""
+  list=$(x_windows '^Tarvik$') || return 2
+  for w in $list; do "$@" "$w" && { found=$w; return 0; }; done
+  return 1
+}
+focused() { [[ $(x_focus) == "$1" ]]; }
+# The main window: a normal window, nobody's transient; it takes input once it has the focus.
+is_main() { x_window_is "$1" NORMAL ""; }
 main=""
-for _ in $(seq 200); do
-  main=$(xdotool search --onlyvisible --class '^Tarvik$' 2>/dev/null | head -n 1)
-  [[ -n $main ]] && break
-  sleep 0.1
-done
-sleep 1
+x_wait 20 find_window is_main && main=$found
 check "the window shows" test -n "$main"
-props=$(xprop -id "$main" WM_NAME _NET_WM_NAME _NET_WM_ICON 2>/dev/null | head -n 5)
+check "the window has the focus" x_wait 20 focused "$main"
+props=$(x_prop "$main" WM_NAME _NET_WM_NAME _NET_WM_ICON | head -n 5)
 check "WM_NAME is the title" grep -q 'WM_NAME(STRING) = "Tarvik"' <<<"$props"
 check "_NET_WM_NAME is the title" grep -q '_NET_WM_NAME(UTF8_STRING) = "Tarvik"' <<<"$props"
 check "_NET_WM_ICON holds the icon" grep -q 'Icon (' <<<"$props"
 
-# The exit button's question: transient for the main window and modal.
+# The exit button's question: a dialog transient for the main window, and modal.
+is_question() { x_window_is "$1" DIALOG "$main"; }
 xy=$("$build/bin/cell_point" 21 1080 89)
-xdotool mousemove --window "$main" $xy click 1
 box=""
-for _ in $(seq 100); do
-  for w in $(xdotool search --onlyvisible --class '^Tarvik$' 2>/dev/null); do
-    [[ $w != "$main" ]] && box=$w
-  done
-  [[ -n $box ]] && break
-  sleep 0.1
-done
-sleep 0.5
-check "the question shows" test -n "$box"
-check "the question is transient for the main window" \
-  grep -qi "window id # $(printf '0x%x' "$main")" <(xprop -id "$box" WM_TRANSIENT_FOR)
-check "the question is modal" grep -q _NET_WM_STATE_MODAL <(xprop -id "$box" _NET_WM_STATE)
-xdotool key Escape  # No to saving: the program ends
+[[ -n $main ]] && xdotool mousemove --window "$main" $xy click 1 && x_wait 20 find_window is_question && box=$found
+check "the question shows, transient for the main window" test -n "$box"
+check "the question has the focus" x_wait 20 focused "$box"
+check "the question is modal" grep -q _NET_WM_STATE_MODAL <(x_prop "$box" _NET_WM_STATE)
+[[ -n $box ]] && focused "$box" && xdotool key Escape  # No to saving: the program ends
 status=timeout
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+x_wait 20 eval '! kill -0 "$app" 2>/dev/null'
 if ! kill -0 "$app" 2>/dev/null; then wait "$app"; status=$?; app=""; fi
 check "the installed program ends with status 0" test "$status" = 0
 grep -qE 'AddressSanitizer|runtime error' "$work/app.log" && { cat "$work/app.log"; failures=$((failures + 1)); }

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <winport_driver.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -30,16 +29,6 @@ using testscript::Script;
 using testscript::Step;
 using testscript::act;
 
-// Lets the panel's double-click wait run out.
-Step pause(int ms)
-{
-    auto until = std::make_shared<std::chrono::steady_clock::time_point>();
-    return [until, ms] {
-        if (*until == std::chrono::steady_clock::time_point()) *until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        return std::chrono::steady_clock::now() >= *until;
-    };
-}
-
 CPoint centreOf(const CSkinCell& c) { return c.m_rect.CenterPoint(); }
 
 std::u16string str(const CString& s) { return std::u16string(s.GetString()); }
@@ -49,6 +38,8 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
     auto keyboard = start_keyboard(kType);
     prepare_app(kType);
     driver::clear_records();
+    // The panel's double-click wait and the recorded delays follow it.
+    driver::use_fake_clock();
     CKeyList macros;
     macros.m_sizeOfView = 9;
     macros.setItem(20000, CString(u"M"));
@@ -61,15 +52,31 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
     CQL60Dlg main;
     theApp.m_pMainWnd = &main;
     CQL60DialogKeyMapSettings* panel = nullptr;
-    auto clickPanel = [&](int id) {
+    // Clicks on the fake clock: each a second after the last input, so never a double-click.
+    auto clickAt = [](HWND hwnd, CPoint p, int button) {
+        driver::advance_clock(1000);
+        driver::click(hwnd, p.x, p.y, button);
+    };
+    auto clickMain = [&](int id) {
+        const int i = main.findCellById(id);
+        ASSERT_GE(i, 0);
+        clickAt(main.m_hWnd, centreOf(main.m_cells[i]), 0);
+    };
+    // The panel acts on a click once its double-click wait has run out: the button-up handled, then the
+    // wait's time passed, so the click acts as soon as the modal loop takes the timer.
+    auto clickPanel = [&](int id, int button = 0) {
         const int i = panel->findCellById(id);
         ASSERT_GE(i, 0);
-        const CPoint p = centreOf(panel->m_cells[i]);
-        driver::click(panel->m_hWnd, p.x, p.y);
+        clickAt(panel->m_hWnd, centreOf(panel->m_cells[i]), button);
+        driver::run_until_idle();
+        driver::advance_clock(kKeyMapDoubleClickWaitMs);
     };
-    auto rightClickPanel = [&](int id) {
-        const CPoint p = centreOf(panel->m_cells[panel->findCellById(id)]);
-        driver::click(panel->m_hWnd, p.x, p.y, 1);
+    // A key through the panel's hook, after ms of fake clock.
+    auto keyAfter = [](int ms, DWORD vk, bool down) {
+        return act([ms, vk, down] {
+            driver::advance_clock(ms);
+            down ? driver::key_down(vk) : driver::key_up(vk);
+        });
     };
     CKeyList stored;
 
@@ -82,7 +89,7 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
             for (const CSkinCell& c : main.m_cells)
                 if (c.m_id > 0 && c.m_keyId == kKey) key = &c;
             ASSERT_NE(key, nullptr);
-            driver::click(main.m_hWnd, centreOf(*key).x, centreOf(*key).y);
+            clickAt(main.m_hWnd, centreOf(*key), 0);
         }),
         [&] {
             for (HWND h : driver::visible_windows()) {
@@ -92,39 +99,36 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
             }
             return false;
         },
-        act([&] { clickPanel(91); }), pause(600),
+        act([&] { clickPanel(91); }),
+        [&] { return panel->m_page == KeyMapPage::Macro; },
+        act([&] { clickPanel(207); }),
+        [&] { return panel->m_recordingMacro != 0; },
+        keyAfter(0, 'A', true),
+        keyAfter(20, 'A', false),
+        keyAfter(20, 'B', true),
+        keyAfter(20, 'B', false),
         act([&] {
-            ASSERT_EQ(panel->m_page, KeyMapPage::Macro);
-            clickPanel(207);
+            driver::advance_clock(20);
+            clickPanel(241);  // stops the recording
         }),
-        pause(600),
-        act([&] {
-            ASSERT_TRUE(panel->m_recordingMacro);
-            driver::key_down('A');
-        }),
-        pause(20), act([] { driver::key_up('A'); }),
-        pause(20), act([] { driver::key_down('B'); }),
-        pause(20), act([] { driver::key_up('B'); }),
-        pause(20),
-        act([&] { clickPanel(241); }), pause(300),  // stops the recording
+        [&] { return !panel->m_recordingMacro; },
         act([&] {
             ASSERT_EQ(panel->m_macroStepList.m_items.size(), 8u);
             clickPanel(242);
         }),
-        pause(300), act([&] { clickPanel(242); }), pause(300),
+        act([&] { clickPanel(242); }),
+        [&] { return panel->m_delayEditOpen; },
         act([&] {
-            ASSERT_TRUE(panel->m_delayEditOpen);
             panel->m_listEdit.SetWindowText(u"250");
             clickPanel(103);
         }),
-        pause(300),
+        [&] { return !panel->m_delayEditOpen; },
         act([&] {
             driver::answer_popup_menu(1137);  // a left click before "A UP"
-            rightClickPanel(243);
+            clickPanel(243, 1);
         }),
-        pause(50),
+        [&] { return panel->m_macroStepList.m_items.size() == 12u; },
         act([&] {
-            ASSERT_EQ(panel->m_macroStepList.m_items.size(), 12u);
             EXPECT_EQ(str(panel->m_macroStepList.m_items[1]), u"<250 ms>");
             clickPanel(88);
         }),
@@ -133,30 +137,28 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
             EXPECT_EQ(theModel.m_keyMode[slot], KeyMode::Macro);
             EXPECT_TRUE(theModel.m_comboKeys[slot].equals(theModel.m_predefinedMacro.childAt(0)));
             stored = theModel.m_comboKeys[slot];
-            const int i = main.findCellById(93);
-            driver::click(main.m_hWnd, centreOf(main.m_cells[i]).x, centreOf(main.m_cells[i]).y);
+            clickMain(93);
         }),
         [&] { return ::IsWindowEnabled(main.m_hWnd) && DeviceWorkersRunning() == 0; },
         act([&] {
             driver::answer_file_dialog(std::u16string(profile.begin(), profile.end()));
-            const int i = main.findCellById(90);
-            driver::click(main.m_hWnd, centreOf(main.m_cells[i]).x, centreOf(main.m_cells[i]).y);
+            clickMain(90);
         }),
-        pause(100),
+        [&] { return driver::file_dialogs().size() == 1; },
         act([&] {
             ASSERT_TRUE(std::filesystem::exists(profile));
             theModel.m_keyMode[slot] = KeyMode::NotSet;
             theModel.m_comboKeys[slot].clear();
             theModel.m_predefinedMacro.clear();
             driver::answer_file_dialog(std::u16string(profile.begin(), profile.end()));
-            const int i = main.findCellById(91);
-            driver::click(main.m_hWnd, centreOf(main.m_cells[i]).x, centreOf(main.m_cells[i]).y);
+            clickMain(91);
         }),
-        pause(700),
+        [&] { return driver::file_dialogs().size() == 2; },
         act([&] { driver::key(VK_ESCAPE); }),
     });
     script.start();
     main.DoModal();
+    driver::use_real_clock();
     theApp.m_pMainWnd = nullptr;
     EXPECT_TRUE(script.finished());
     EXPECT_FALSE(winport::driver::pending_steps());

@@ -1,9 +1,15 @@
 // A click handler that polls the queue for a while to see whether a double-click follows, headless under
 // the driver's fake clock: the wait ends after its time of fake clock, a double-click inside it is seen and
-// the click acts once, and a WM_QUIT taken off the queue meanwhile reaches the modal loops.
+// the click acts once, and a WM_QUIT taken off the queue meanwhile reaches the modal loops. What makes two
+// clicks a double-click: the times the window system gives the presses, not when they are handled.
 #include "ui_test_dialog.h"
+#include "window_internal.h"
 
 #include <winport_driver.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +146,57 @@ TEST_F(UiInputWaitTest, TimersFireDuringTheWait)
     std::vector<MSG> timers = panel.logged(WM_TIMER);
     EXPECT_GE(timers.size(), 3u);
     EXPECT_LE(timers.size(), 4u);
+}
+
+// The window system's clicks: a double-click is decided by the times the presses happened (the events'
+// times), not by when a busy program got to them, as Windows compares message times.
+TEST_F(UiInputWaitTest, DoubleClickFollowsTheEventTimes)
+{
+    struct Case {
+        const char* name;
+        DWORD first;  // event time of the first press
+        DWORD gap;    // event time from the first press to the second
+        DWORD late;   // user clock passing between handling the two clicks
+        UINT second;
+    };
+    const Case cases[] = {
+        {"quick pair handled late", 7000, 100, 900, WM_LBUTTONDBLCLK},
+        {"far apart, handled together", 7000, 900, 0, WM_LBUTTONDOWN},
+        {"at the double-click time", 7000, 500, 0, WM_LBUTTONDBLCLK},
+        {"just past it", 7000, 501, 0, WM_LBUTTONDOWN},
+        {"across the wrap of the event time", 0xFFFFFFC0u, 100, 0, WM_LBUTTONDBLCLK},
+    };
+    const AFX_DLGTEMPLATE plain = {WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 100, u"plain", nullptr, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestDialog dlg(plain);
+        drv::step([&] {
+            QWidget* w = winport::ui::window_widget(dlg.m_hWnd);
+            ASSERT_NE(w, nullptr);
+            POINT screen{50, 50};
+            ::ClientToScreen(dlg.m_hWnd, &screen);
+            auto click = [&](DWORD time) {
+                for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent e(type, QPointF(50, 50), QPointF(screen.x, screen.y), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                    e.setTimestamp(time);
+                    QCoreApplication::sendEvent(w, &e);
+                }
+            };
+            click(c.first);
+            drv::run_until_idle();
+            drv::advance_clock(c.late);
+            click(c.first + c.gap);
+        });
+        drv::step([&] {
+            std::vector<UINT> presses;
+            for (const MSG& m : dlg.m_log)
+                if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK) presses.push_back(m.message);
+            EXPECT_EQ(presses, (std::vector<UINT>{WM_LBUTTONDOWN, c.second}));
+            drv::key(VK_ESCAPE);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
 }
 
 }  // namespace

@@ -46,10 +46,10 @@ void when(std::function<bool()> cond, std::function<void()> then,
     });
 }
 
-void clickCell(CQL60DialogKeyMapSettings& dlg, int id)
+void clickCell(CQL60DialogKeyMapSettings& dlg, int id, int right = 0)
 {
     const CPoint p = dlg.m_cells[dlg.findCellById(id)].m_rect.CenterPoint();
-    drv::click(dlg.m_hWnd, p.x, p.y);
+    drv::click(dlg.m_hWnd, p.x + right, p.y);
 }
 
 TEST_F(RealCapture, KeysGoToTheRecordingAndBackToOthersAfterwards)
@@ -60,28 +60,32 @@ TEST_F(RealCapture, KeysGoToTheRecordingAndBackToOthersAfterwards)
     steps.m_isAutoInterval = true;
     theModel.m_predefinedMacro.setChild(0, steps);
 
-    std::atomic<bool> recording{false}, typed{false}, ended{false};
+    std::atomic<bool> recording{false}, typed{false}, recorded{false}, ended{false}, userDone{false};
     std::atomic<int> pressesDuring{-1}, pressesAfter{-1};
     std::thread user([&] {
         x11user::User keys;
         x11user::OtherClient other;
-        if (!keys.connected() || !other.connected()) return;
-        if (!x11user::User::wait_until([&] { return recording.load(); }, 20000)) return;
-        // The other program takes the focus: the grab still brings every key to the recording.
-        other.take_focus();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        keys.type_letter_a();
-        const char* const b[] = {"b"};
-        keys.press_keys(b, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        pressesDuring = other.key_presses();
-        typed = true;
-        if (!x11user::User::wait_until([&] { return ended.load(); }, 20000)) return;
-        other.take_focus();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        keys.type_letter_a();
-        x11user::User::wait_until([&] { return other.key_presses() > 0; }, 3000);
-        pressesAfter = other.key_presses();
+        if (keys.connected() && other.connected() &&
+            x11user::User::wait_until([&] { return recording.load(); }, 20000)) {
+            // The other program takes the focus (done once the server has answered): the grab still brings
+            // every key to the recording.
+            other.take_focus();
+            keys.type_letter_a();
+            const char* const b[] = {"b"};
+            keys.press_keys(b, 1);
+            typed = true;
+            // Each key goes to one program: once the recording holds all four, none of them can still come here.
+            if (x11user::User::wait_until([&] { return recorded.load(); }, 20000)) pressesDuring = other.key_presses();
+            // Once the program has let the keyboard go, the focused program gets the keys again.
+            if (x11user::User::wait_until([&] { return ended.load(); }, 20000) &&
+                x11user::User::wait_until([&] { return other.keyboard_free(); }, 20000)) {
+                other.take_focus();
+                keys.type_letter_a();
+                x11user::User::wait_until([&] { return other.key_presses() > 0; }, 20000);
+                pressesAfter = other.key_presses();
+            }
+        }
+        userDone = true;
     });
 
     CQL60DialogKeyMapSettings dlg;
@@ -93,24 +97,21 @@ TEST_F(RealCapture, KeysGoToTheRecordingAndBackToOthersAfterwards)
             when([&] { return typed.load() && dlg.m_macroStepList.m_items.size() >= 4; }, [&] {
                 EXPECT_EQ((std::vector<std::u16string>{u"A Down", u"A UP", u"B Down", u"B UP"}),
                           Rows(dlg.m_macroStepList));
+                recorded = true;
                 clickCell(dlg, 89);  // stops the recording
                 when([&] { return !dlg.m_recordingMacro; }, [&] {
                     EXPECT_FALSE(winport::keyboard_hook_installed());
-                    ::Sleep(600);  // no double-click with the next
-                    clickCell(dlg, 89);
+                    clickCell(dlg, 89, 10);  // away from the last click: never a double-click with it
                 });
             });
         });
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     ended = true;
-    // Keep the GUI thread's queue served while the other program checks its keys.
-    while (pressesAfter.load() < 0 && user.joinable()) {
+    // Keep the GUI thread's queue served while the other program checks its keys (the user gives up in time).
+    while (!userDone.load()) {
         drv::run_until_idle();
         ::Sleep(10);
-        if (pressesAfter.load() >= 0) break;
-        static int rounds = 0;
-        if (++rounds > 500) break;
     }
     user.join();
     EXPECT_EQ(pressesDuring.load(), 0);

@@ -46,4 +46,13 @@ int OtherClient::key_presses()
     return presses_;
 }
 
+bool OtherClient::keyboard_free()
+{
+    Display* d = dpy(display_);
+    if (XGrabKeyboard(d, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) return false;
+    XUngrabKeyboard(d, CurrentTime);
+    XSync(d, False);
+    return true;
+}
+
 }  // namespace x11user

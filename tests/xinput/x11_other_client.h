@@ -14,6 +14,8 @@ public:
     void take_focus();
     // Handles what the server sent and returns the key presses received so far.
     int key_presses();
+    // Whether no other program holds the keyboard: a grab of its own succeeds (and is let go at once).
+    bool keyboard_free();
 
 private:
     void* display_;

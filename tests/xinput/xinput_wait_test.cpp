@@ -1,7 +1,7 @@
 // Under Xvfb: a real X11 double click and key press (made with XTest from another connection) reach a
-// button-up handler that polls the queue with PeekMessageW for 200 ms. The double-click arrives inside the
-// first wait, so that click is dropped and only the second acts; a key pressed during the second wait is
-// handled inside it.
+// button-up handler that polls the queue with PeekMessageW until what it waits for comes. The double-click
+// arrives inside the first wait, so that click is dropped and only the second acts; a key pressed during the
+// second wait is handled inside it, and ends it.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +23,9 @@ std::atomic<bool> g_done{false};
 std::vector<std::string> g_trace;  // GUI thread only
 int g_depth = 0;                   // > 0 while a wait runs
 
-bool wait_for_double_click(DWORD ms)
+// Dispatches what arrives until a double-click (true) or the A key (false) has been handled; the time limit
+// only ends a test whose input never comes.
+bool wait_for_double_click_or_key(DWORD ms)
 {
     ++g_depth;
     ++g_waits;
@@ -43,6 +44,7 @@ bool wait_for_double_click(DWORD ms)
             dbl = true;
             break;
         }
+        if (m.message == WM_KEYDOWN && m.wParam == 'A') break;
     }
     --g_depth;
     return dbl;
@@ -59,7 +61,7 @@ LRESULT CALLBACK panel_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         break;
     case WM_LBUTTONUP:
         g_trace.push_back("up");
-        g_trace.push_back(wait_for_double_click(200) ? "dropped" : "act");
+        g_trace.push_back(wait_for_double_click_or_key(10000) ? "dropped" : "act");
         if (g_trace.back() == "act") g_done = true;
         break;
     default: break;
@@ -76,10 +78,8 @@ void play_user(int x, int y, std::atomic<bool>* ok)
     if (!user.point_at(x, y, [] { return g_pointer_seen.load(); })) return;
     user.click();
     if (!x11user::User::wait_until([] { return g_waits.load() >= 1; })) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     user.click();
     if (!x11user::User::wait_until([] { return g_waits.load() >= 2; })) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     user.type_letter_a();
     *ok = true;
 }
@@ -123,6 +123,11 @@ TEST(RealInput, DoubleClickAndKeyReachAWaitingHandler)
     DestroyWindow(hwnd);
 }
 
+// Timers run only in a message loop: the first one that fires after TrackPopupMenu was called runs in the
+// menu's own loop, so the menu is up and takes the keys.
+std::atomic<bool> g_menu_up{false};
+void CALLBACK note_menu_up(HWND, UINT, UINT_PTR, DWORD) { g_menu_up = true; }
+
 // A submenu on the real display, chosen with the keyboard: down onto the submenu, right into it, down to
 // its second item, Enter.
 TEST(RealInput, NestedPopupMenuOnScreen)
@@ -139,9 +144,10 @@ TEST(RealInput, NestedPopupMenuOnScreen)
     std::atomic<bool> closed{false};
     std::thread user([&closed] {
         x11user::User u;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const char* const keys[] = {"Down", "Right", "Down", "Return"};
-        u.press_keys(keys, 4);
+        if (x11user::User::wait_until([] { return g_menu_up.load(); }, 20000)) {
+            const char* const keys[] = {"Down", "Right", "Down", "Return"};
+            u.press_keys(keys, 4);
+        }
         // Never leave the menu open: a test that failed to choose still ends.
         if (!x11user::User::wait_until([&closed] { return closed.load(); }, 3000)) {
             const char* const esc[] = {"Escape", "Escape"};
@@ -150,7 +156,9 @@ TEST(RealInput, NestedPopupMenuOnScreen)
     });
     RECT r;
     GetWindowRect(hwnd, &r);
+    SetTimer(hwnd, 2, 10, note_menu_up);
     BOOL chosen = TrackPopupMenu(top, TPM_RETURNCMD | TPM_LEFTBUTTON, r.left + 20, r.top + 20, 0, hwnd, nullptr);
+    KillTimer(hwnd, 2);
     closed = true;
     user.join();
     EXPECT_EQ(chosen, 1136);
