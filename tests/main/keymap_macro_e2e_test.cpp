@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 #include <winport_driver.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace driver = winport::driver;
@@ -79,6 +81,8 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
         });
     };
     CKeyList stored;
+    std::atomic<bool> writeDone{false};
+    std::thread passer;
 
     Script script({
         act([&] {
@@ -138,8 +142,17 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
             EXPECT_TRUE(theModel.m_comboKeys[slot].equals(theModel.m_predefinedMacro.childAt(0)));
             stored = theModel.m_comboKeys[slot];
             clickMain(93);
+            // The write's pause before its dialog ends waits on the fake clock: let it, and only it, pass.
+            passer = std::thread([&] {
+                while (!writeDone) driver::advance_clock_to_next_time_out(20);
+            });
         }),
-        [&] { return ::IsWindowEnabled(main.m_hWnd) && DeviceWorkersRunning() == 0; },
+        [&] {
+            if (!::IsWindowEnabled(main.m_hWnd) || DeviceWorkersRunning() != 0) return false;
+            writeDone = true;
+            passer.join();
+            return true;
+        },
         act([&] {
             driver::answer_file_dialog(std::u16string(profile.begin(), profile.end()));
             clickMain(90);
@@ -158,6 +171,8 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
     });
     script.start();
     main.DoModal();
+    writeDone = true;
+    if (passer.joinable()) passer.join();
     driver::use_real_clock();
     theApp.m_pMainWnd = nullptr;
     EXPECT_TRUE(script.finished());
