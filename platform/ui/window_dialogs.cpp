@@ -198,7 +198,9 @@ struct TrayEntry {
     TrayIconRecord record;
     std::unique_ptr<QSystemTrayIcon> icon;
 };
-std::vector<TrayEntry> g_tray;
+// Never destroyed: the icons go with the application at the end of WinMain (release_tray_icons), never by static
+// destruction after an exit() that ended the program before.
+std::vector<TrayEntry>& g_tray = *new std::vector<TrayEntry>;
 
 }  // namespace
 

@@ -23,6 +23,9 @@ namespace winport::ui {
 // sleeps in Qt's event dispatcher. Called by everything that needs windows on screen.
 void ensure_gui_thread();
 bool is_gui_thread();
+// The start of WinMain: ensure_gui_thread, with Qt torn down by shutdown_gui on WinMain's return path only
+// (nothing of Qt at exit, also when the program ends through exit() before WinMain returns).
+void start_gui_for_winmain();
 // The end of WinMain: tray icons, the widgets of windows still there and the Qt application go, on the GUI
 // thread, before static destruction (Qt's globals made by dialogs are gone by atexit time).
 void shutdown_gui();
