@@ -31,6 +31,8 @@ void start_gui_for_winmain();
 void shutdown_gui();
 // The notification-area icons' Qt objects (the records stay).
 void release_tray_icons();
+// After a Qt popup menu closed: the keyboard grab of a low-level keyboard hook still installed is taken again.
+void regrab_keyboard();
 
 // The program's icon: the hicolor pictures installed with it (<name>.png, name = the program's in lower
 // case), the desktop theme's, or a drawn mark.
