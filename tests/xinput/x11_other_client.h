@@ -14,11 +14,16 @@ public:
     void take_focus();
     // Handles what the server sent and returns the key presses received so far.
     int key_presses();
+    // Whether another program holds the keyboard grab, as the focus events of its window tell since it took the
+    // focus.
+    bool keyboard_taken();
 
 private:
+    void pump();
     void* display_;
     unsigned long window_ = 0;
     int presses_ = 0;
+    bool taken_ = false;
 };
 
 }  // namespace x11user
