@@ -278,14 +278,15 @@ void CQL60DialogFirmwareUpdate::OnPaint()
     picture.SelectObject(oldPicture);
     memory.SelectObject(oldFrame);
 
-    // Labels at screen resolution, after the stretch.
-    for (const CSkinCell& c : m_cells) {
+    // Labels at screen resolution, after the stretch; on a button, inside its border.
+    for (int i = 0; i < kDevopsCellCount; ++i) {
+        const CSkinCell& c = m_cells[i];
         if (!c.inUse() || !c.m_isLabel) continue;
-        CFont* font = SkinFont(SkinCaptionFontSize(dc, c.caption(language()), c.m_rect, DT_CENTER, c.m_fontSize));
+        CRect r = SkinCaptionRect(m_cells, kDevopsCellCount, i, scale());
+        CFont* font = SkinFont(SkinCaptionFontSize(dc, c.caption(language()), r, DT_CENTER, c.m_fontSize));
         CFont* oldFont = font ? dc.SelectObject(font) : nullptr;
         dc.SetTextColor(kLabelColor);
         dc.SetBkMode(TRANSPARENT);
-        CRect r = c.m_rect;
         dc.DrawText(c.caption(language()), &r, DT_CENTER);
         if (oldFont) dc.SelectObject(oldFont);
     }

@@ -454,6 +454,7 @@ void CQL60DialogKeyMapSettings::OnPaint()
     options.drawsCaption = [this](const CSkinCell& c) {
         return onPageShown(c) && (c.m_isLabel || c.m_drawText) && c.m_visible;
     };
+    options.faces = [this](const CSkinCell& c) { return onPageShown(c) && keyMapCellHasFace(c); };
     SkinPaint(dc, m_cells, kKeyMapCellCount, *m_pageSkin, scale(), m_mousePoint, language, options);
 }
 

@@ -160,6 +160,9 @@ private:
     void startMacroRecording();
     void startEmuRecording();
     void showCaptureLabels(int buttonId, int idleLabel, int runLabel, bool running);
+    // After the steps were edited during a recording; returns the rows it removed.
+    int keepHeldKeysPaired();
+    bool pressRowPending(int vk) const;
 
     // Macro options and the steps' popup menu.
     void choosePlayMode(int id);

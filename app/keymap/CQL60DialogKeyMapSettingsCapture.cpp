@@ -153,6 +153,52 @@ void CQL60DialogKeyMapSettings::endCaptures()
     m_capturingSingle = m_capturingCombo = m_recordingMacro = m_recordingEmu = 0;
 }
 
+// The steps were edited during a recording (the steps' popup menu). A key held whose press row went is held no
+// more, so its release is not taken, as for a key held when the recording started; the keys still held keep
+// room for their releases, rows going from the end as the trim takes them. A delay row left last goes too: the
+// next step recorded brings its own.
+int CQL60DialogKeyMapSettings::keepHeldKeysPaired()
+{
+    CKeyList& steps = m_macroStepList;
+    const int64_t perRelease = steps.m_isAutoInterval ? 1 : 2;
+    int removed = 0;
+    for (;;) {
+        int64_t held = 0;
+        for (int vk = 0; vk < 256; ++vk) {
+            if (!m_keyDown[vk]) continue;
+            if (pressRowPending(vk))
+                ++held;
+            else
+                m_keyDown[vk] = 0;
+        }
+        const int64_t rows = static_cast<int64_t>(steps.m_items.size());
+        const bool delayLast = !steps.m_isAutoInterval && rows > 0 && KeyMapIsDelayRow(steps.m_items.back());
+        if (!delayLast && rows + held * perRelease <= KeyMapStepLimit(steps)) return removed;
+        removed += KeyMapTrimSteps(steps, rows - 1);
+    }
+}
+
+// Whether the newest row naming the key is its press, its release still to come.
+bool CQL60DialogKeyMapSettings::pressRowPending(int vk) const
+{
+    // Enter and the numeric-pad Enter share one key state.
+    CString presses[2], releases[2];
+    int names = 0;
+    for (int32_t code : {vk, vk == kVkReturn ? vk + 256 : -1}) {
+        if (code < 0) continue;
+        presses[names] = theModel.keyCodeName(code, true);
+        releases[names++] = theModel.keyCodeName(code + 512, true);
+    }
+    const std::vector<CString>& rows = m_macroStepList.m_items;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        for (int n = 0; n < names; ++n) {
+            if (*row == presses[n]) return true;
+            if (*row == releases[n]) return false;
+        }
+    }
+    return false;
+}
+
 LRESULT CQL60DialogKeyMapSettings::OnHookKeyEvent(WPARAM wParam, LPARAM lParam)
 {
     const bool up = (wParam & HWI_KEY_UP) != 0;

@@ -105,10 +105,9 @@ void CQL60DialogKeyMapSettings::OnRButtonUp(UINT flags, CPoint point)
     }
     const int r = cell - 241;
     const int64_t index = static_cast<int64_t>(m_macroStepList.m_viewStartAt) + r;
-    // While keys are being taken, the rows belong to the capture.
+    // Also during a recording: hooked keystrokes go on arriving while the menu is open.
     const bool onStep = cell >= 241 && cell <= 249 && index >= 0 &&
-                        index < static_cast<int64_t>(m_macroStepList.m_items.size()) && !captureRunning() &&
-                        m_hWnd && !m_bEnded;
+                        index < static_cast<int64_t>(m_macroStepList.m_items.size()) && m_hWnd && !m_bEnded;
     if (onStep) {
         // The editor's row could move under an insert: its text goes in first.
         if (m_nameEditOpen || m_delayEditOpen) commitListEdit();
@@ -153,8 +152,8 @@ void CQL60DialogKeyMapSettings::runStepCommand(UINT command)
     const int64_t index = m_menuRowIndex;
     m_menuRowCell = -1;
     m_menuRowIndex = -1;
-    // Only the row the menu was opened on, and only while it still exists and nothing is being captured.
-    if (index < 0 || index >= static_cast<int64_t>(m_macroStepList.m_items.size()) || captureRunning()) return;
+    // Only the row the menu was opened on, and only while it still exists.
+    if (index < 0 || index >= static_cast<int64_t>(m_macroStepList.m_items.size())) return;
     int delta = 0;
     if (command == kDeleteStep) {
         delta -= KeyMapDeleteStep(m_macroStepList, index);
@@ -164,6 +163,7 @@ void CQL60DialogKeyMapSettings::runStepCommand(UINT command)
                 delta += KeyMapInsertMouseSteps(m_macroStepList, index, theModel.hardwareCodeName(c.hwCode), c.events);
     }
     delta -= KeyMapTrimSteps(m_macroStepList);
+    if (m_recordingMacro) delta -= keepHeldKeysPaired();
     adjustScrollRange(&m_stepScroll, delta);
     KeyMapWriteBack(m_macroNameList, m_macroStepList);
     if (m_hWnd) Invalidate(FALSE);

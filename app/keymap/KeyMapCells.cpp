@@ -233,6 +233,29 @@ const KeyMapEditPlace kKeyMapEditPlaces[4] = {
     {1005, 1, {380, 138, 521, 190}},
 };
 
+KeyMapCellLook keyMapCellLook(int id, KeyMapCellKind kind, int hwCode)
+{
+    if (kind == KeyMapCellKind::Label) return KeyMapCellLook::None;
+    if (id >= 90 && id <= 96) return KeyMapCellLook::Tab;
+    if (id == 97) return KeyMapCellLook::Close;
+    const int page = keyMapPageOf(id);
+    if (kind == KeyMapCellKind::Row || page == 5) return KeyMapCellLook::Row;
+    switch (id) {
+    case 101:
+    case 102: return KeyMapCellLook::Radio;
+    case 201:
+    case 203:
+    case 208:
+    case 209:
+    case 210: return KeyMapCellLook::CheckBox;
+    case 103:
+    case 301: return KeyMapCellLook::Area;
+    default: break;
+    }
+    if ((page == 4 || page == 6) && hwCode > 0) return KeyMapCellLook::FunctionIcon;
+    return KeyMapCellLook::Face;
+}
+
 int buildKeyMapCells(int deviceType, KeyMapCellRow (&out)[kKeyMapCellCount])
 {
     Builder b(out);

@@ -46,6 +46,21 @@ int buildKeyMapCells(int deviceType, KeyMapCellRow (&out)[kKeyMapCellCount]);
 // Which pages a cell id belongs to: below 100 every page (0), otherwise id / 100.
 inline int keyMapPageOf(int id) { return id < 100 ? 0 : id / 100; }
 
+// How the page pictures draw a cell. The skin generator draws each cell by it, and a caption drawn on a face or
+// a tab stays inside its border (kFaceBorder).
+enum class KeyMapCellLook {
+    None,          // a label: nothing of its own on the pictures
+    Tab,           // the page tabs 90 to 96
+    Close,         // the close button 97
+    Row,           // list rows and the mouse page's choices: a band when hovered or chosen
+    Radio,         // single key or combination: a round mark at its left
+    CheckBox,      // the macro options of page 2
+    Area,          // the single-key prompt and the delay field's frame: a dotted outline
+    FunctionIcon,  // a function of pages 4 and 6
+    Face           // a command button
+};
+KeyMapCellLook keyMapCellLook(int id, KeyMapCellKind kind, int hwCode);
+
 // Page 6 device-type groups (signed comparisons).
 bool isWirelessDeviceType(int deviceType);
 bool isLightingDeviceType(int deviceType);

@@ -47,10 +47,12 @@ void rebuild(CKeyList& steps, const std::vector<CString>& rows)
 
 int KeyMapStepLimit(const CKeyList& steps) { return steps.m_isAutoInterval ? kMaxAutoDelayRows : kMaxRecordedDelayRows; }
 
-int KeyMapTrimSteps(CKeyList& steps)
+int KeyMapTrimSteps(CKeyList& steps) { return KeyMapTrimSteps(steps, KeyMapStepLimit(steps)); }
+
+int KeyMapTrimSteps(CKeyList& steps, int64_t rows)
 {
     const int64_t before = count(steps);
-    while (count(steps) > KeyMapStepLimit(steps)) {
+    while (count(steps) > std::max<int64_t>(rows, 0)) {
         const CString last = steps.m_items.back();
         removeAt(steps, count(steps) - 1);
         if (!endsWith(last, kUp)) continue;

@@ -27,9 +27,10 @@ void KeyMapWriteBack(CKeyList& names, const CKeyList& editor);
 
 // The row limit of a macro: 1600 with the automatic delay, 799 with recorded delays.
 int KeyMapStepLimit(const CKeyList& steps);
-// Removes rows from the end down to the limit; a release that goes takes its press (and the delay after the
-// press) with it, so no press is left without its release. Returns the rows removed.
+// Removes rows from the end down to the limit (or to `rows` rows); a release that goes takes its press (and the
+// delay after the press) with it, so no press is left without its release. Returns the rows removed.
 int KeyMapTrimSteps(CKeyList& steps);
+int KeyMapTrimSteps(CKeyList& steps, int64_t rows);
 // Inserts a mouse row before the step at the absolute index, once or twice (a click), each with a "<0 ms>"
 // partner unless the automatic delay is on. Returns the rows inserted.
 int KeyMapInsertMouseSteps(CKeyList& steps, int64_t index, const CString& name, int events);

@@ -27,3 +27,12 @@ int fillKeyMapCells(CSkinCell (&cells)[kKeyMapCellCount], int deviceType)
     for (int i = 0; i < n; ++i) applyKeyMapCell(cells[i], rows[i]);
     return n;
 }
+
+bool keyMapCellHasFace(const CSkinCell& c)
+{
+    const KeyMapCellKind kind = c.m_isLabel ? KeyMapCellKind::Label
+                                : c.m_drawText ? KeyMapCellKind::Row
+                                               : KeyMapCellKind::Button;
+    const KeyMapCellLook look = keyMapCellLook(c.m_id, kind, c.m_hwCode);
+    return c.inUse() && (look == KeyMapCellLook::Face || look == KeyMapCellLook::Tab);
+}

@@ -9,3 +9,6 @@ int fillKeyMapCells(CSkinCell (&cells)[kKeyMapCellCount], int deviceType);
 
 // Writes one row into a cell record.
 void applyKeyMapCell(CSkinCell& cell, const KeyMapCellRow& row);
+
+// Whether the page pictures draw the cell as a button face or a tab, whose border a caption on it stays inside.
+bool keyMapCellHasFace(const CSkinCell& cell);

@@ -4,6 +4,7 @@
 #include "MainLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 BEGIN_MESSAGE_MAP(CSkinDialog, CDialogEx)
     ON_WM_NCHITTEST()
@@ -176,6 +177,25 @@ CRect SkinPictureRect(const CRect& r, float scale)
     return CRect(x, y, x + w, y + h);
 }
 
+CRect SkinCaptionRect(const CSkinCell* cells, int count, int index, float scale, const SkinCellFilter& faces)
+{
+    const CSkinCell& label = cells[index];
+    CRect space = label.m_rect;
+    const CPoint centre = label.m_rect.CenterPoint();
+    for (int j = 0; j < count; ++j) {
+        const CSkinCell& b = cells[j];
+        if (j == index || !(faces ? faces(b) : b.inUse() && !b.m_isLabel) || !b.m_rect.PtInRect(centre)) continue;
+        // The border scales with the picture; a part of a pixel counts whole.
+        const int border = static_cast<int>(std::ceil(kFaceBorder * static_cast<double>(scale)));
+        CRect inside = b.m_rect;
+        inside.DeflateRect(border, border);
+        CRect both;
+        if (both.IntersectRect(&space, &inside)) space = both;
+        break;
+    }
+    return space;
+}
+
 void SkinPaint(CDC& dc, const CSkinCell* cells, int count, const SkinPictureSet& pictures, float scale,
                CPoint mousePoint, const std::string& language, const SkinPaintOptions& options)
 {
@@ -237,7 +257,8 @@ void SkinPaint(CDC& dc, const CSkinCell* cells, int count, const SkinPictureSet&
         if (!(c.m_textFormat & DT_NOCLIP) && !meets.IntersectRect(&c.m_rect, &box)) continue;
         CString text = c.caption(language);
         if (text.IsEmpty()) continue;
-        CRect r = c.m_rect;
+        // On a button, inside its border.
+        CRect r = c.m_isLabel ? SkinCaptionRect(cells, count, i, scale, options.faces) : c.m_rect;
         CFont* font = SkinFont(SkinCaptionFontSize(dc, text, r, c.m_textFormat, c.m_fontSize));
         CFont* oldFont = font ? dc.SelectObject(font) : nullptr;
         dc.SetTextColor(c.m_selected ? c.m_selectedTextColor : c.m_textColor);

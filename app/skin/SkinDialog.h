@@ -63,6 +63,11 @@ int SkinFindCell(const CSkinCell* cells, int count, CPoint client, const SkinCel
 // A cell's area on the picture: its window rectangle divided by the scale, truncated.
 CRect SkinPictureRect(const CRect& windowRect, float scale);
 
+// The rectangle the caption of cells[index] is fitted and drawn in: its cell, and where the cell's centre lies on
+// a button face (a cell `faces` accepts; every cell in use but labels when empty), only the part inside the
+// face's border (kFaceBorder picture pixels, at the scale).
+CRect SkinCaptionRect(const CSkinCell* cells, int count, int index, float scale, const SkinCellFilter& faces = nullptr);
+
 struct SkinPaintOptions {
     // Draws on the memory bitmap after a cell's look (colour bars); may be empty.
     std::function<void(CDC& picture, const CSkinCell& cell)> afterCellLook;
@@ -70,6 +75,8 @@ struct SkinPaintOptions {
     std::function<bool(const CSkinCell& cell)> drawsCaption;
     // Whether a cell shows its selected / hover look; default: not a label.
     std::function<bool(const CSkinCell& cell)> showsLooks;
+    // Cells the pictures draw as button faces, whose border a caption on them stays inside (SkinCaptionRect).
+    SkinCellFilter faces;
     // Selected cells take their look from the hover picture instead of the selected one.
     bool selectedFromHover = false;
 };

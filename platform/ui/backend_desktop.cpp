@@ -21,9 +21,10 @@ namespace winport::ui {
 namespace {
 
 std::atomic<LANGID> g_ui_language{0};
-// Qt objects: released with the application (release_desktop_settings), never by static destruction.
-std::unique_ptr<QTranslator> g_qt_translator;
-std::unique_ptr<QIcon> g_icon;
+// Qt objects: released with the application (release_desktop_settings), never by static destruction (the
+// holders are never destroyed, so a program ended by exit() leaves them to the process's end).
+std::unique_ptr<QTranslator>& g_qt_translator = *new std::unique_ptr<QTranslator>;
+std::unique_ptr<QIcon>& g_icon = *new std::unique_ptr<QIcon>;
 QString g_last_dialog_folder;
 
 // The mark drawn where the program has no icon picture installed (test binaries, a bare build folder).

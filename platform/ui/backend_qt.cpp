@@ -727,6 +727,12 @@ void ensure_gui_thread()
     }
 }
 
+void start_gui_for_winmain()
+{
+    gdi::leave_teardown_to_winmain();
+    ensure_gui_thread();
+}
+
 void shutdown_gui()
 {
     if (!is_gui_thread()) return;

@@ -31,9 +31,19 @@ struct Xcb {
                                                       xcb_generic_error_t**) = nullptr;
     const xcb_setup_t* (*get_setup)(xcb_connection_t*) = nullptr;
     xcb_screen_iterator_t (*roots)(const xcb_setup_t*) = nullptr;
+    // XKB's per-client flags (libxcb-xkb, loaded by Qt too; no header needed for one call).
+    struct FlagsCookie {
+        unsigned int sequence;
+    };
+    FlagsCookie (*per_client_flags)(xcb_connection_t*, uint16_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                    uint32_t) = nullptr;
     xcb_connection_t* conn = nullptr;
     bool grabbed = false;
 } g_xcb;
+
+// XkbUseCoreKbd and XkbPCF_DetectableAutoRepeatMask of the XKB protocol.
+constexpr uint16_t kXkbCoreKeyboard = 0x100;
+constexpr uint32_t kXkbDetectableAutoRepeat = 1;
 
 xcb_connection_t* xcb_conn()
 {
@@ -54,8 +64,20 @@ xcb_connection_t* xcb_conn()
         reinterpret_cast<decltype(g_xcb.query_pointer_reply)>(dlsym(lib, "xcb_query_pointer_reply"));
     g_xcb.get_setup = reinterpret_cast<decltype(g_xcb.get_setup)>(dlsym(lib, "xcb_get_setup"));
     g_xcb.roots = reinterpret_cast<decltype(g_xcb.roots)>(dlsym(lib, "xcb_setup_roots_iterator"));
+    if (void* xkb = dlopen("libxcb-xkb.so.1", RTLD_NOW | RTLD_NOLOAD))
+        g_xcb.per_client_flags = reinterpret_cast<decltype(g_xcb.per_client_flags)>(dlsym(xkb, "xcb_xkb_per_client_flags"));
     if (g_xcb.grab && g_xcb.ungrab && g_xcb.flush && g_xcb.discard) g_xcb.conn = x11->connection();
     return g_xcb.conn;
+}
+
+// While the keyboard is grabbed, a held key's auto-repeat comes as repeated presses alone, as a low-level hook
+// sees it on Windows, instead of X's release and press pairs (which Qt tells apart for its own widgets only).
+void set_detectable_auto_repeat(xcb_connection_t* c, bool on)
+{
+    if (!g_xcb.per_client_flags) return;
+    auto cookie = g_xcb.per_client_flags(c, kXkbCoreKeyboard, kXkbDetectableAutoRepeat,
+                                         on ? kXkbDetectableAutoRepeat : 0, 0, 0, 0);
+    g_xcb.discard(c, cookie.sequence);
 }
 
 }  // namespace
@@ -97,8 +119,17 @@ void sync_keyboard_grab()
     } else {
         g_xcb.ungrab(c, XCB_CURRENT_TIME);
     }
+    set_detectable_auto_repeat(c, want);
     g_xcb.flush(c);
     g_xcb.grabbed = want;
+}
+
+void regrab_keyboard()
+{
+    // Qt's popup menus take the keyboard grab while they show and let go of it as they close, ours with it.
+    if (!g_xcb.grabbed) return;
+    g_xcb.grabbed = false;
+    sync_keyboard_grab();
 }
 
 namespace {

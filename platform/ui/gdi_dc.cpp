@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@ namespace winport::gdi {
 namespace {
 
 QApplication* g_app = nullptr;
+// Set once WinMain runs: its return path deletes the application, and nothing Qt is deleted at exit.
+std::atomic<bool> g_teardown_in_winmain{false};
 std::atomic<ScreenSizeSource> g_screen_size{nullptr};
 
 SIZE primary_screen_size()
@@ -62,6 +65,12 @@ void ensure_application()
     static std::once_flag once;
     std::call_once(once, [] {
         if (QCoreApplication::instance()) return;
+        // A write to a display whose server went away would raise SIGPIPE, which Windows programs never meet:
+        // ignored (unless the program handles it), the write fails, xcb marks the connection broken and Qt's
+        // X11 plugin ends the program as for any other broken connection.
+        struct sigaction pipe_action {};
+        if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL)
+            signal(SIGPIPE, SIG_IGN);
         // The program scales its windows itself.
         if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
         // The program's own file name (not a link's it was started by) names its windows' class and icon.
@@ -83,13 +92,18 @@ void defer_application_teardown()
 {
     // For programs that never reach the end of WinMain (test binaries). Exit handlers and static destructors
     // run in reverse order: registered again after Qt made globals of its own (icons, dialogs), the deletion
-    // runs while those still exist.
-    if (g_app)
+    // runs while those still exist. A program in WinMain registers none: when it ends through exit() without
+    // returning (Qt's X11 plugin does so once the display is gone), Qt's globals made after such a
+    // registration would be gone before it, and the application stays as it is until the process ends.
+    if (g_app && !g_teardown_in_winmain)
         std::atexit([] {
+            if (g_teardown_in_winmain) return;
             delete g_app;
             g_app = nullptr;
         });
 }
+
+void leave_teardown_to_winmain() { g_teardown_in_winmain = true; }
 
 void destroy_application()
 {

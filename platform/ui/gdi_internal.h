@@ -23,6 +23,9 @@ void ensure_application();
 void destroy_application();
 // Moves the QApplication's deletion at exit after everything Qt has made so far (see gdi_dc.cpp).
 void defer_application_teardown();
+// WinMain deletes the QApplication on its return path (destroy_application); from then on nothing of Qt is
+// deleted at exit, also when the program ends through exit() before WinMain returns.
+void leave_teardown_to_winmain();
 
 // Where a device context draws. A DC always draws into an image (a bitmap, or a window's backing image), so
 // that reads (GetPixel, BitBlt from a window DC) see what was drawn.

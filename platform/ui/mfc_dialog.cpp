@@ -4,8 +4,11 @@
 
 #include "window_internal.h"
 
+#include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -244,14 +247,53 @@ struct ThreadStart {
     CWinThread* thread;
     AFX_THREADPROC proc;
     LPVOID param;
+    bool listed;  // in workers() since AfxBeginThread resumed it
 };
+
+// Threads of AfxBeginThread that have not ended. Never destroyed: workers end during exit.
+struct Workers {
+    std::mutex mu;
+    std::condition_variable ended;
+    std::set<DWORD> running;
+};
+
+Workers& workers()
+{
+    static Workers* w = new Workers;
+    return *w;
+}
+
+void list_worker(DWORD id, bool running)
+{
+    Workers& w = workers();
+    {
+        std::lock_guard<std::mutex> g(w.mu);
+        if (running)
+            w.running.insert(id);
+        else
+            w.running.erase(id);
+    }
+    w.ended.notify_all();
+}
+
+// At exit, before the program's globals are destroyed: a worker still running a transfer on them (the program
+// ended through exit() before WinMain returned, as Qt's X11 plugin does when the display goes) finishes first.
+void wait_for_workers()
+{
+    Workers& w = workers();
+    const DWORD self = ::GetCurrentThreadId();
+    std::unique_lock<std::mutex> lk(w.mu);
+    w.ended.wait(lk, [&] { return w.running.empty() || (w.running.size() == 1 && w.running.count(self)); });
+}
 
 DWORD WINAPI thread_entry(LPVOID p)
 {
     ThreadStart start = *static_cast<ThreadStart*>(p);
     delete static_cast<ThreadStart*>(p);
+    if (!start.listed) list_worker(::GetCurrentThreadId(), true);
     UINT code = start.proc(start.param);
     if (start.thread->m_bAutoDelete) delete start.thread;
+    list_worker(::GetCurrentThreadId(), false);
     return code;
 }
 
@@ -262,7 +304,8 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int, UINT stackSiz
 {
     if (!proc) return nullptr;
     auto* thread = new CWinThread;
-    auto* start = new ThreadStart{thread, proc, param};
+    const bool resume = !(createFlags & CREATE_SUSPENDED);
+    auto* start = new ThreadStart{thread, proc, param, resume};
     // Suspended until the object is complete, so an auto-deleting thread cannot outrun it.
     DWORD id = 0;
     HANDLE h = ::CreateThread(security, stackSize, thread_entry, start, CREATE_SUSPENDED, &id);
@@ -274,7 +317,11 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int, UINT stackSiz
     // The object keeps its own handle; an auto-deleting thread closes it when it ends.
     thread->m_hThread = h;
     thread->m_nThreadID = id;
-    if (!(createFlags & CREATE_SUSPENDED)) ::ResumeThread(h);
+    if (resume) {
+        // Listed before it runs, so an exit from now on waits for it.
+        list_worker(id, true);
+        ::ResumeThread(h);
+    }
     return thread;
 }
 
@@ -332,7 +379,8 @@ int AfxWinMain()
 {
     CWinApp* app = AfxGetApp();
     if (!app) return -1;
-    winport::ui::ensure_gui_thread();
+    winport::ui::start_gui_for_winmain();
+    std::atexit(wait_for_workers);
     if (!app->m_hInstance) app->m_hInstance = ::GetModuleHandleW(nullptr);
     const int code = app->InitInstance() ? app->Run() : app->ExitInstance();
     winport::ui::shutdown_gui();

@@ -198,7 +198,9 @@ struct TrayEntry {
     TrayIconRecord record;
     std::unique_ptr<QSystemTrayIcon> icon;
 };
-std::vector<TrayEntry> g_tray;
+// Never destroyed: the icons go with the application at the end of WinMain (release_tray_icons), never by static
+// destruction after an exit() that ended the program before.
+std::vector<TrayEntry>& g_tray = *new std::vector<TrayEntry>;
 
 }  // namespace
 
@@ -364,6 +366,17 @@ BOOL WINAPI TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, c
         ensure_gui_thread();
         QMenu menu;
         fill_qmenu(&menu, items, &chosen);
+        // Qt lets go of the keyboard as its popups close: the grab of a low-level hook still installed is taken
+        // again at once, so no keystroke reaches another program in between.
+        struct Regrab : QObject {
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Hide) regrab_keyboard();
+                return false;
+            }
+        } regrab;
+        menu.installEventFilter(&regrab);
+        for (QMenu* sub : menu.findChildren<QMenu*>()) sub->installEventFilter(&regrab);
         bool closed = false;
         QObject::connect(&menu, &QMenu::aboutToHide, [&closed] {
             closed = true;

@@ -23,11 +23,16 @@ namespace winport::ui {
 // sleeps in Qt's event dispatcher. Called by everything that needs windows on screen.
 void ensure_gui_thread();
 bool is_gui_thread();
+// The start of WinMain: ensure_gui_thread, with Qt torn down by shutdown_gui on WinMain's return path only
+// (nothing of Qt at exit, also when the program ends through exit() before WinMain returns).
+void start_gui_for_winmain();
 // The end of WinMain: tray icons, the widgets of windows still there and the Qt application go, on the GUI
 // thread, before static destruction (Qt's globals made by dialogs are gone by atexit time).
 void shutdown_gui();
 // The notification-area icons' Qt objects (the records stay).
 void release_tray_icons();
+// After a Qt popup menu closed: the keyboard grab of a low-level keyboard hook still installed is taken again.
+void regrab_keyboard();
 
 // The program's icon: the hicolor pictures installed with it (<name>.png, name = the program's in lower
 // case), the desktop theme's, or a drawn mark.

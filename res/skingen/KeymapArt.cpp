@@ -30,10 +30,7 @@ const QColor kMarkDim(150, 156, 166);
 
 constexpr int kHeaderHeight = 40;
 constexpr int kTabBottom = 82;
-constexpr int kFirstTab = 90, kLastTab = 96;
-constexpr int kCloseButton = 97;
-// Cells that mark an area and have no look of their own: the single-key prompt, the delay field's frame.
-constexpr int kPromptArea = 103, kDelayArea = 301;
+constexpr int kFirstTab = 90;
 
 QLinearGradient vertical(const QRectF& r, const QColor& top, const QColor& bottom)
 {
@@ -61,7 +58,8 @@ void drawTab(QPainter& p, const QRect& r, bool active, Look look)
         low = kTabActiveLow;
         edge = kAccent;
     }
-    const QRectF t = QRectF(r).adjusted(1.5, 0.5, -1.5, 0);
+    // The sides' border ends kFaceBorder pixels in from the cell, as a button face's.
+    const QRectF t = QRectF(r).adjusted(kFaceBorder - 0.5, 0.5, -(kFaceBorder - 0.5), 0);
     QPainterPath path;
     path.moveTo(t.bottomLeft());
     path.lineTo(t.left(), t.top() + 6);
@@ -242,36 +240,22 @@ void drawPageGround(QPainter& p, int page)
 
 void drawCell(QPainter& p, const KeyMapCellRow& c, Look look, int page)
 {
-    if (c.kind == KeyMapCellKind::Label) return;
     const QRect r = toQRect(c.rect);
-    if (c.id >= kFirstTab && c.id <= kLastTab) {
-        drawTab(p, r, c.id - kFirstTab + 1 == page, look);
-        return;
-    }
-    if (c.id == kCloseButton) {
-        drawWindowButton(p, r, look, WindowButton::Close);
-        return;
-    }
-    if (c.kind == KeyMapCellKind::Row) {
-        drawRowLook(p, r, look);
-        return;
-    }
-    const int cellPage = keyMapPageOf(c.id);
-    if (c.id == 101 || c.id == 102) {
-        drawRadio(p, r, look);
-    } else if (cellPage == 2 && r.width() == 15 && r.height() == 15) {
-        drawCheckBox(p, r, look);
-    } else if (c.id == kPromptArea || c.id == kDelayArea) {
+    switch (keyMapCellLook(c.id, c.kind, c.hwCode)) {
+    case KeyMapCellLook::None: return;
+    case KeyMapCellLook::Tab: drawTab(p, r, c.id - kFirstTab + 1 == page, look); return;
+    case KeyMapCellLook::Close: drawWindowButton(p, r, look, WindowButton::Close); return;
+    case KeyMapCellLook::Row: drawRowLook(p, r, look); return;
+    case KeyMapCellLook::Radio: drawRadio(p, r, look); return;
+    case KeyMapCellLook::CheckBox: drawCheckBox(p, r, look); return;
+    case KeyMapCellLook::Area:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor(56, 60, 68), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    } else if (cellPage == 5) {
-        drawRowLook(p, r, look);
-    } else if ((cellPage == 4 || cellPage == 6) && c.hwCode > 0) {
-        drawFunctionIcon(p, r, look, c.english);
-    } else {
-        drawButtonFace(p, r, look);
+        return;
+    case KeyMapCellLook::FunctionIcon: drawFunctionIcon(p, r, look, c.english); return;
+    case KeyMapCellLook::Face: drawButtonFace(p, r, look); return;
     }
 }
 

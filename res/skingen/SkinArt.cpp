@@ -269,7 +269,9 @@ void drawKeyCapSymbol(QPainter& p, const QRect& r, Look look, Symbol symbol)
 void drawButtonFace(QPainter& p, const QRect& r, Look look)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF face = QRectF(r).adjusted(1, 1, -1, -1);
+    // The border, 1 pixel wide, ends kFaceBorder pixels in from the cell.
+    const qreal in = kFaceBorder - 1;
+    const QRectF face = QRectF(r).adjusted(in, in, -in, -in);
     QColor top = kFaceTop, low = kFaceLow, edge = kFaceEdge;
     if (look == Look::Hover) {
         top = QColor(80, 86, 97);

@@ -317,7 +317,7 @@ TEST_F(ListsDialogTest, PopupMenuTextsInEachLanguage)
     }
 }
 
-// The popup menu: its texts, insert and delete on the row it opened on, and no menu while recording.
+// The popup menu: its texts, insert and delete on the row it opened on, also during a recording.
 TEST_F(ListsDialogTest, PopupMenu)
 {
     theModel.m_predefinedMacro = Entries({u"M"}, 9, {{u"A Down", u"<5 ms>", u"A UP"}});
@@ -358,22 +358,87 @@ TEST_F(ListsDialogTest, PopupMenu)
         drv::run_until_idle();
         EXPECT_TRUE(drv::last_popup_menu().empty());
 
-        // While recording, the rows belong to the capture: no menu.
+        // While recording the menu works as when stopped, and a key held across it keeps its release.
         Click(dlg, 207);
         Settle();
         ASSERT_TRUE(dlg.m_recordingMacro);
         Down('A', 10);
-        Up('A', 10);
-        drv::answer_popup_menu(1147);
+        drv::clear_records();
+        drv::answer_popup_menu(1140);  // right button, Click
         RightClick(dlg, 241);
         drv::run_until_idle();
-        EXPECT_TRUE(drv::last_popup_menu().empty());
-        EXPECT_EQ(dlg.m_macroStepList.m_items.size(), 3u);
-        Click(dlg, 89);
+        EXPECT_EQ(drv::last_popup_menu().size(), 5u);
+        Up('A', 20);
+        const std::u16string R = theModel.hardwareCodeName(131).GetString();
+        EXPECT_EQ(Rows(dlg.m_macroStepList),
+                  (RowList{R, u"<0 ms>", R, u"<0 ms>", u"A Down", u"<1020 ms>", u"A UP"}));
+        // Delete on a held key's press: its release is not taken either, and no delay row is left last.
+        Down('B', 10);
+        drv::answer_popup_menu(1147);
+        RightClick(dlg, 249);  // "B Down", the last row
+        drv::run_until_idle();
+        Up('B', 10);
+        EXPECT_EQ(Rows(dlg.m_macroStepList),
+                  (RowList{R, u"<0 ms>", R, u"<0 ms>", u"A Down", u"<1020 ms>", u"A UP"}));
+        EXPECT_TRUE(dlg.m_recordingMacro);
+        Click(dlg, 89);  // stops the recording
         Settle();
+        EXPECT_FALSE(dlg.m_recordingMacro);
         ClickLast(dlg, 89);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// At the row limit a mouse row inserted during a recording still leaves room for the release of a key held, or
+// else the held key's press goes (with its delay) and its release is not taken: never a press without release.
+TEST_F(ListsDialogTest, PopupMenuDuringRecordingAtTheLimit)
+{
+    struct Case {
+        const char* name;
+        int pairs;  // delay and key rows put after a first recorded key
+        size_t rows;
+        bool aRecorded;
+    };
+    const Case cases[] = {
+        {"room for the release", 395, 799, true},
+        {"no room: the press goes", 396, 797, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theModel.m_predefinedMacro = Entries({u"M"}, 9, {{u"A Down"}});
+        CQL60DialogKeyMapSettings dlg;
+        drv::step([&] {
+            Click(dlg, 91);
+            Settle();
+            Click(dlg, 207);
+            Settle();
+            ASSERT_TRUE(dlg.m_recordingMacro);
+            Down('Q', 10);
+            Up('Q', 10);
+            for (int r = 0; r < c.pairs; ++r) {
+                KeyMapAppend(dlg.m_macroStepList, u"<1 ms>");
+                KeyMapAppend(dlg.m_macroStepList, u"Filler");
+            }
+            Down('A', 10);
+            ASSERT_EQ(std::u16string(dlg.m_macroStepList.m_items.back().GetString()), u"A Down");
+            drv::answer_popup_menu(1135);  // left button, Press
+            RightClick(dlg, 241);
+            drv::run_until_idle();
+            Up('A', 10);
+            const RowList rows = Rows(dlg.m_macroStepList);
+            EXPECT_EQ(rows.size(), c.rows);
+            if (c.aRecorded) {
+                EXPECT_EQ(RowList(rows.end() - 3, rows.end()), (RowList{u"A Down", u"<1010 ms>", u"A UP"}));
+            }
+            EXPECT_EQ(std::count(rows.begin(), rows.end(), u"A Down"), c.aRecorded ? 1 : 0);
+            EXPECT_EQ(std::count(rows.begin(), rows.end(), u"A UP"), c.aRecorded ? 1 : 0);
+            EXPECT_FALSE(KeyMapIsDelayRow(CString(rows.back().c_str())));
+            Click(dlg, 89);
+            Settle();
+            ClickLast(dlg, 89);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
 }
 
 }  // namespace

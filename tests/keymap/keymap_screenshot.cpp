@@ -62,6 +62,7 @@ protected:
         SkinPaintOptions o;
         o.showsLooks = [this](const CSkinCell& c) { return onPage(c) && !c.m_isLabel; };
         o.drawsCaption = [this](const CSkinCell& c) { return onPage(c) && c.m_isLabel && c.m_visible; };
+        o.faces = [this](const CSkinCell& c) { return onPage(c) && keyMapCellHasFace(c); };
         return o;
     }
 

@@ -1,10 +1,12 @@
 #include "caption_fit.h"
 
+#include "MainLayout.h"
 #include "SkinDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -48,11 +50,31 @@ CSize text_extent(CDC& dc, const std::u16string& text)
     return CSize(width, lines * tm.tmHeight);
 }
 
+// The label's cell, cut down to the inside of the button face its centre lies on.
+CRect visible_space(const CSkinCell* cells, int count, const CSkinCell& label,
+                    const std::function<bool(const CSkinCell&)>& faces, float scale)
+{
+    CRect space = label.m_rect;
+    if (!faces) return space;
+    const CPoint centre = label.m_rect.CenterPoint();
+    for (int j = 0; j < count; ++j) {
+        const CSkinCell& b = cells[j];
+        if (&b == &label || !faces(b) || !b.m_rect.PtInRect(centre)) continue;
+        CRect inside = b.m_rect;
+        const int border = static_cast<int>(std::ceil(kFaceBorder * scale));
+        inside.DeflateRect(border, border);
+        space.IntersectRect(&space, &inside);
+        break;
+    }
+    return space;
+}
+
 }  // namespace
 
 std::vector<CaptionMeasure> MeasureCaptions(const CSkinCell* cells, int count,
                                             const std::function<bool(const CSkinCell&)>& draws,
-                                            const std::function<UINT(const CSkinCell&)>& format)
+                                            const std::function<UINT(const CSkinCell&)>& format,
+                                            const std::function<bool(const CSkinCell&)>& faces, float scale)
 {
     std::vector<CaptionMeasure> out;
     CDC dc;
@@ -68,8 +90,11 @@ std::vector<CaptionMeasure> MeasureCaptions(const CSkinCell* cells, int count,
             m.language = language;
             m.text.assign(text.GetString(), text.GetLength());
             m.askedSize = c.m_fontSize;
-            m.cell = c.m_rect;
-            m.drawnSize = SkinCaptionFontSize(dc, text, m.cell, format(c), c.m_fontSize);
+            m.cell = visible_space(cells, count, c, faces, scale);
+            // Where the window fits it, with no faces when none are given.
+            const CRect drawnIn = SkinCaptionRect(cells, count, i, scale,
+                                                  faces ? faces : [](const CSkinCell&) { return false; });
+            m.drawnSize = SkinCaptionFontSize(dc, text, drawnIn, format(c), c.m_fontSize);
             CFont* old = dc.SelectObject(SkinFont(m.drawnSize));
             m.extent = text_extent(dc, m.text);
             dc.SelectObject(old);

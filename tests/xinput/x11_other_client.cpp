@@ -13,7 +13,7 @@ OtherClient::OtherClient() : display_(XOpenDisplay(nullptr))
     if (!display_) return;
     Display* d = dpy(display_);
     XSetWindowAttributes attributes{};
-    attributes.event_mask = KeyPressMask | StructureNotifyMask;
+    attributes.event_mask = KeyPressMask | StructureNotifyMask | FocusChangeMask;
     attributes.override_redirect = True;
     window_ = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 100, 100, 0, CopyFromParent, InputOutput, CopyFromParent,
                             CWEventMask | CWOverrideRedirect, &attributes);
@@ -35,14 +35,25 @@ void OtherClient::take_focus()
     XSync(dpy(display_), False);
 }
 
-int OtherClient::key_presses()
+void OtherClient::pump()
 {
     Display* d = dpy(display_);
     while (XPending(d)) {
         XEvent e;
         XNextEvent(d, &e);
         if (e.type == KeyPress) ++presses_;
+        // A keyboard grab takes the focus away with mode NotifyGrab and gives it back with NotifyUngrab; focus
+        // taken while another program holds a grab comes with NotifyWhileGrabbed.
+        if ((e.type == FocusOut && e.xfocus.mode == NotifyGrab) ||
+            (e.type == FocusIn && e.xfocus.mode == NotifyWhileGrabbed))
+            taken_ = true;
+        if (e.type == FocusIn && (e.xfocus.mode == NotifyUngrab || e.xfocus.mode == NotifyNormal)) taken_ = false;
     }
+}
+
+int OtherClient::key_presses()
+{
+    pump();
     return presses_;
 }
 
@@ -53,6 +64,12 @@ bool OtherClient::keyboard_free()
     XUngrabKeyboard(d, CurrentTime);
     XSync(d, False);
     return true;
+}
+
+bool OtherClient::keyboard_taken()
+{
+    pump();
+    return taken_;
 }
 
 }  // namespace x11user

@@ -16,11 +16,16 @@ public:
     int key_presses();
     // Whether no other program holds the keyboard: a grab of its own succeeds (and is let go at once).
     bool keyboard_free();
+    // Whether another program holds the keyboard grab, as the focus events of its window tell since it took the
+    // focus.
+    bool keyboard_taken();
 
 private:
+    void pump();
     void* display_;
     unsigned long window_ = 0;
     int presses_ = 0;
+    bool taken_ = false;
 };
 
 }  // namespace x11user

@@ -1,6 +1,9 @@
 #include "x11_user.h"
 
+#include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -46,6 +49,61 @@ void User::click()
     XTestFakeButtonEvent(dpy(display_), 1, True, 0);
     XTestFakeButtonEvent(dpy(display_), 1, False, 0);
     XFlush(dpy(display_));
+}
+
+void User::click_at(int x, int y)
+{
+    XTestFakeMotionEvent(dpy(display_), -1, x, y, 0);
+    XFlush(dpy(display_));
+    click();
+}
+
+void User::press_key(const char* name, bool down)
+{
+    XTestFakeKeyEvent(dpy(display_), XKeysymToKeycode(dpy(display_), XStringToKeysym(name)), down ? True : False, 0);
+    XFlush(dpy(display_));
+}
+
+void User::fast_auto_repeat()
+{
+    XAutoRepeatOn(dpy(display_));
+    XkbSetAutoRepeatRate(dpy(display_), XkbUseCoreKbd, 20, 20);
+    XSync(dpy(display_), False);
+}
+
+std::vector<User::Box> User::popup_menus()
+{
+    Display* d = dpy(display_);
+    std::vector<Box> found;
+    const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    const Atom tooltip = XInternAtom(d, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable || !a.override_redirect) continue;
+        // Qt names its windows' class (the other client's window has none), and types its tooltips.
+        XClassHint hint{};
+        if (!XGetClassHint(d, children[i], &hint)) continue;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool isTooltip = false;
+        if (XGetWindowProperty(d, children[i], type, 0, 8, False, XA_ATOM, &actual, &format, &items, &after, &data) ==
+                Success &&
+            data) {
+            const Atom* atoms = reinterpret_cast<const Atom*>(data);
+            for (unsigned long k = 0; k < items; ++k) isTooltip = isTooltip || atoms[k] == tooltip;
+            XFree(data);
+        }
+        if (!isTooltip) found.push_back({a.x, a.y, a.width, a.height});
+    }
+    if (children) XFree(children);
+    return found;
 }
 
 void User::type_letter_a()

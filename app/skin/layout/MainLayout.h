@@ -56,6 +56,9 @@ constexpr int kMainCellCount = 143;
 constexpr int kMainCellNone = -1;  // id of a cell that is not in use
 constexpr uint32_t kCaptionColor = 0xC8C8C8;      // COLORREF RGB(200,200,200)
 constexpr uint32_t kLayerSelectedColor = 0x00FF00;  // COLORREF RGB(0,255,0)
+// A button face or page tab on the skin pictures: its 1-pixel border ends this many picture pixels in from the
+// cell; a caption drawn on one stays inside it.
+constexpr int kFaceBorder = 2;
 constexpr uint32_t kFormatLeft = 0;    // DT_LEFT
 constexpr uint32_t kFormatCenter = 1;  // DT_CENTER
 
