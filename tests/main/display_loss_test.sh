@@ -49,7 +49,8 @@ start_display() {
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dpy" >/dev/null 2>&1 &
   xvfb=$!
   wait_for 10 test -s "$dpy" || fail "Xvfb did not start" || return 1
-  export DISPLAY=:$(head -n 1 "$dpy")
+  DISPLAY=:$(head -n 1 "$dpy")
+  export DISPLAY
   wait_for 10 xprop -root -len 0 WM_NAME >/dev/null 2>&1 || fail "the display does not answer" || return 1
   openbox --sm-disable >"$work/wm.log" 2>&1 &
   wm=$!

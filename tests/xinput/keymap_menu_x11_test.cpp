@@ -89,11 +89,15 @@ TEST(RealMenu, MouseActionDuringARecording)
         }
         until("A released and B typed", [&] { return stepCount(dlg) == 5; });
         otherPresses = other.key_presses();
-        // Whatever happened: A up, the recording stopped, the dialog closed.
+        // Whatever happened: A up, the recording stopped by a click, the dialog closed by the next (apart by
+        // more than the double-click time).
         u.press_key("a", false);
+        postClick(dlg, 89);
+        x11user::User::wait_until([&] { return !dlg.m_recordingMacro || !dlg.m_hWnd; }, 10000);
         for (int i = 0; i < 3 && dlg.m_hWnd; ++i) {
+            ::Sleep(300);
             postClick(dlg, 89);
-            ::Sleep(400);
+            x11user::User::wait_until([&] { return !dlg.m_hWnd; }, 2000);
         }
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
