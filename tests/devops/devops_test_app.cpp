@@ -76,21 +76,6 @@ TempDir::~TempDir()
     if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
 }
 
-ClockKeeper::ClockKeeper()
-{
-    winport::driver::use_fake_clock();
-    m_thread = std::thread([this] {
-        while (!m_stop) winport::driver::advance_clock_to_next_time_out(20);
-    });
-}
-
-ClockKeeper::~ClockKeeper()
-{
-    m_stop = true;
-    m_thread.join();
-    winport::driver::use_real_clock();
-}
-
 void DevopsTest::SetUp()
 {
     ASSERT_FALSE(sim_root().empty());

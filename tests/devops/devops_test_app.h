@@ -5,6 +5,7 @@
 #include "CKeyboardModel.h"
 #include "DevopsLayout.h"
 #include "SkinDialog.h"
+#include "../support/time_out_passer.h"
 
 #include <kbsim/kbsim.h>
 
@@ -50,21 +51,6 @@ public:
 
 private:
     std::string m_path;
-};
-
-// For a keyboard that does not answer (or takes no report): the clock stands still but for the program's own
-// time-outs and pauses, each passed as soon as nothing else can end it, so what the program waited is measured
-// on its clock (GetTickCount64) however slowly the machine runs. The real clock is back when it goes.
-class ClockKeeper {
-public:
-    ClockKeeper();
-    ~ClockKeeper();
-    ClockKeeper(const ClockKeeper&) = delete;
-    ClockKeeper& operator=(const ClockKeeper&) = delete;
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
 };
 
 class DevopsTest : public testing::Test {

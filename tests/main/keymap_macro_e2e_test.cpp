@@ -8,16 +8,16 @@
 #include "DeviceWorkers.h"
 #include "main_test_util.h"
 #include "../support/driver_script.h"
+#include "../support/time_out_passer.h"
 
 #include <gtest/gtest.h>
 #include <winport_driver.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace driver = winport::driver;
@@ -81,8 +81,7 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
         });
     };
     CKeyList stored;
-    std::atomic<bool> writeDone{false};
-    std::thread passer;
+    std::unique_ptr<TimeOutPasser> passer;
 
     Script script({
         act([&] {
@@ -143,14 +142,11 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
             stored = theModel.m_comboKeys[slot];
             clickMain(93);
             // The write's pause before its dialog ends waits on the fake clock: let it, and only it, pass.
-            passer = std::thread([&] {
-                while (!writeDone) driver::advance_clock_to_next_time_out(20);
-            });
+            passer = std::make_unique<TimeOutPasser>();
         }),
         [&] {
             if (!::IsWindowEnabled(main.m_hWnd) || DeviceWorkersRunning() != 0) return false;
-            writeDone = true;
-            passer.join();
+            passer.reset();
             return true;
         },
         act([&] {
@@ -171,8 +167,7 @@ TEST(KeymapMacroEndToEnd, RecordEditStoreWriteSaveLoad)
     });
     script.start();
     main.DoModal();
-    writeDone = true;
-    if (passer.joinable()) passer.join();
+    passer.reset();
     driver::use_real_clock();
     theApp.m_pMainWnd = nullptr;
     EXPECT_TRUE(script.finished());

@@ -7,7 +7,9 @@
 #include "MainLayout.h"
 #include "main_test_util.h"
 #include "../support/driver_script.h"
+#include "../support/call_watchdog.h"
 #include "../support/sim_runtime_dir.h"
+#include "../support/time_out_passer.h"
 
 #include <gtest/gtest.h>
 #include <winport_driver.h>
@@ -224,9 +226,15 @@ TEST_F(MainWindow, SilentKeyboardHoldsTheOpeningSecondsAtMost)
     driver::clear_records();
     CQL60Dlg dlg;
     theApp.m_pMainWnd = &dlg;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    {
+        // Measured on the program's clock, whose time-outs pass however slowly the machine runs; the watchdog
+        // on the real clock catches a wait with no time-out.
+        ClockKeeper clock;
+        CallWatchdog watch("the opening", std::chrono::seconds(20));
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_LT(::GetTickCount64() - start, 4000u);  // ms
+    }
     theApp.m_pMainWnd = nullptr;
     EXPECT_EQ(driver::message_boxes().size(), 1u);
     EXPECT_TRUE(driver::visible_windows().empty());
