@@ -52,12 +52,23 @@ start_display() {
   DISPLAY=:$(head -n 1 "$dpy")
   export DISPLAY
   wait_for 10 xprop -root -len 0 WM_NAME >/dev/null 2>&1 || fail "the display does not answer" || return 1
-  openbox --sm-disable >"$work/wm.log" 2>&1 &
-  wm=$!
-  # The window manager has taken the screen once it names itself on the root window.
-  wait_for 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-    fail "no window manager: $(head -c 300 "$work/wm.log")"
+  # The window manager has taken the screen once it names itself on the root window. On a loaded machine it
+  # was once seen failing to open a display that had just answered: start it again then.
+  for _ in 1 2 3; do
+    openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm=$!
+    # Until it names itself, or has ended (then start it again), 20 s at most.
+    wait_for 20 wm_ready_or_gone
+    wm_alive && { wm_ready && return 0; break; }
+    wait "$wm" 2>/dev/null
+    wm=""
+  done
+  fail "no window manager: $(head -c 300 "$work/wm.log")"
 }
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+# Not ended: an ended child that was not waited for is still there for kill -0, as a zombie.
+wm_alive() { local st; st=$(ps -o stat= -p "$wm" 2>/dev/null) && [[ $st != Z* ]]; }
+wm_ready_or_gone() { ! wm_alive || wm_ready; }
 
 start_sim() {  # [options]
   export WINPORT_HID_SIM_DIR=$work/sim
