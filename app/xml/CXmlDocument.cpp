@@ -159,6 +159,7 @@ int32_t CXmlDocument::takeRecord()
 
 bool CXmlDocument::parse()
 {
+    ++m_treeChanges;
     m_parentPos = m_currentPos = m_childPos = 0;
     m_nextRecord = 1;
     const int32_t length = m_text.GetLength();

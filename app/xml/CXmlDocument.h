@@ -98,6 +98,9 @@ private:
         int32_t tagLength = 0;
         std::vector<WCHAR> tag;  // the start tag and the character after it: tagLength characters
         std::vector<AttributeSpan> spans;
+        // Bit (c & 63) for each first character c of the spans' names, all bits with an empty name: a name
+        // whose bit is clear is none of theirs.
+        uint64_t firstChars = 0;
         void keepTag(const WCHAR* from, int32_t length);
     };
     bool attributeCursor(int32_t position, LPCWSTR name, TextCursor& cursor) const;
@@ -117,7 +120,13 @@ private:
     int32_t parseElements();
     int32_t takeRecord();
     mutable AttributeIndex m_attributeIndex;
-    std::vector<int32_t> m_ancestors;  // of the element shiftPositions moved last, nearest first
+    // The ancestors of the element shiftPositions moved last, the document record first and its parent last,
+    // valid while m_treeChanges is what it was then and the records have not moved.
+    std::vector<int32_t> m_ancestors;
+    int32_t m_ancestorsOf = 0;
+    uint64_t m_ancestorsAt = 0;
+    const ElementRecord* m_ancestorsTable = nullptr;
+    uint64_t m_treeChanges = 0;  // counts changes of the tree's parent links
     ElementRecord& rec(int32_t index) { return (*m_elements)[index]; }
     const ElementRecord& rec(int32_t index) const { return (*m_elements)[index]; }
 };

@@ -3,10 +3,16 @@
 #include "CXmlDocument.h"
 #include "XmlEscape.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace {
+
+uint64_t first_char_bit(WCHAR c)
+{
+    return uint64_t(1) << (c & 63);
+}
 
 bool path_stop(WCHAR c)
 {
@@ -151,6 +157,9 @@ bool CXmlDocument::attributeCursor(int32_t position, LPCWSTR name, TextCursor& c
         TextCursor walk(text, e.start + 1);
         walk.limit = limit;
         walk.listAttributes(x.spans);
+        x.firstChars = 0;
+        for (const AttributeSpan& a : x.spans)
+            x.firstChars |= a.nameLast >= a.nameFirst ? first_char_bit(text[a.nameFirst]) : ~uint64_t(0);
         x.insertAt = walk.next;
         x.keepTag(text + e.start, static_cast<int32_t>(n));
         x.start = e.start;
@@ -203,6 +212,7 @@ void CXmlDocument::noteAppendedAttribute(int32_t position, int32_t at, int32_t n
     span.next = valueNext;
     span.gapStart = at;
     span.quoted = true;
+    x.firstChars |= first_char_bit(text[at + 1]);
     x.insertAt = walk_goes_on(text, valueLength, valueNext) ? valueNext : at;
     x.keepTag(text + e.start, limit - e.start + 1);
     x.position = position;
@@ -310,12 +320,13 @@ bool CXmlDocument::appendIndexedAttribute(int32_t position, const WCHAR* name, i
         std::memcmp(x.tag.data(), text + e.start, static_cast<size_t>(x.tagLength) * sizeof(WCHAR)) != 0)
         return false;
     TextCursor cursor(text);
-    for (const AttributeSpan& a : x.spans) {
-        if (a.nameLast >= a.nameFirst && text[a.nameFirst] != name[0]) continue;
-        cursor.first = a.nameFirst;
-        cursor.last = a.nameLast;
-        if (cursor.matches(name)) return false;
-    }
+    if (x.firstChars & first_char_bit(name[0]))
+        for (const AttributeSpan& a : x.spans) {
+            if (a.nameLast >= a.nameFirst && text[a.nameFirst] != name[0]) continue;
+            cursor.first = a.nameFirst;
+            cursor.last = a.nameLast;
+            if (cursor.matches(name)) return false;
+        }
     const int32_t at = x.insertAt;
     int32_t p = at;
     while (p < limit && isXmlBlank(text[p])) ++p;
@@ -351,6 +362,7 @@ bool CXmlDocument::appendIndexedAttribute(int32_t position, const WCHAR* name, i
     span.next = at + piece;
     span.gapStart = at;
     span.quoted = true;
+    x.firstChars |= first_char_bit(name[0]);
     x.insertAt = walk_goes_on(m_text.GetString(), piece - nameLength - 4, at + piece) ? at + piece : at;
     // The copy of the tag takes the piece where the text took it.
     const size_t from = static_cast<size_t>(at - e.start), rest = static_cast<size_t>(x.tagLength) - from;
@@ -369,6 +381,7 @@ void CXmlDocument::indexNewElement(int32_t record, int32_t nameLength)
     AttributeIndex& x = m_attributeIndex;
     const ElementRecord& e = rec(record);
     x.spans.clear();
+    x.firstChars = 0;
     x.insertAt = e.start + 1 + nameLength;
     x.keepTag(m_text.GetString() + e.start, e.startTagLength() + 1);
     x.start = e.start;
@@ -626,24 +639,31 @@ void CXmlDocument::shiftPositions(int32_t position, int32_t delta)
         }
         return;
     }
-    // One segment: every record is reached from the first. The ancestors are those of the element shifted
-    // last when each still has the next as its parent; that is checked with loads that do not wait for one
-    // another, where walking up waits for each parent before it can read the next.
+    // One segment: every record is reached from the first. A document is edited in order, so the ancestors are
+    // mostly those of the element moved last, or one level more or less, and walking up is rarely needed.
     ElementRecord* const first = &table[0];
     auto rec = [first](int32_t i) -> ElementRecord& { return first[i]; };
-    const int32_t size = table.size();
     std::vector<int32_t>& up = m_ancestors;
-    bool known = !up.empty() && up[0] == rec(position).parent && up.back() == 0;
-    for (size_t i = 0; known && i + 1 < up.size(); ++i)
-        known = up[i] > 0 && up[i] < size && rec(up[i]).parent == up[i + 1];
-    if (!known) {
+    const int32_t parent = rec(position).parent;
+    const bool valid = !up.empty() && m_ancestorsAt == m_treeChanges && m_ancestorsTable == first;
+    if (valid && up.back() == parent) {
+        // The same element or a sibling.
+    } else if (valid && parent > 0 && parent == m_ancestorsOf) {
+        up.push_back(parent);
+    } else if (valid && up.size() >= 2 && up[up.size() - 2] == parent) {
+        up.pop_back();
+    } else {
         up.clear();
-        for (int32_t p = rec(position).parent;; p = rec(p).parent) {
+        for (int32_t p = parent;; p = rec(p).parent) {
             up.push_back(p);
             if (p == 0) break;
         }
+        std::reverse(up.begin(), up.end());
     }
-    shift_subtree(rec, position, delta);
+    m_ancestorsOf = position;
+    m_ancestorsAt = m_treeChanges;
+    m_ancestorsTable = first;
+    if (rec(position).firstChild) shift_subtree(rec, position, delta);
     shift_following(rec, position, delta);
     for (int32_t p : up) {
         rec(p).length += delta;
@@ -654,6 +674,8 @@ void CXmlDocument::shiftPositions(int32_t position, int32_t delta)
 void CXmlDocument::linkElement(int32_t parent, int32_t after, int32_t element)
 {
     ElementRecord& e = rec(element);
+    // Linking the record just taken, with no children, changes no other element's ancestors.
+    if (e.firstChild != 0 || element != m_nextRecord - 1) ++m_treeChanges;
     e.parent = parent;
     if (after) {
         int32_t next = rec(after).next;

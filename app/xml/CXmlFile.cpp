@@ -7,6 +7,7 @@
 #include <wcrt.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -368,12 +369,13 @@ bool CXmlFile::openForWriting(LPCWSTR path)
         }
         CloseHandle(existing);
     }
+    // The new file gets a name no file has: created only where none exists, the next name tried where one does.
     CString temp;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < 100 && !m_file; ++attempt) {
         temp.Format(u"%s.%u-%u.tmp", m_path.GetString(), GetCurrentProcessId(), g_tempCounter++);
-        if (GetFileAttributesW(temp) == INVALID_FILE_ATTRIBUTES) break;
+        m_file = _wfopen(temp, u"wbx");
+        if (!m_file && errno != EEXIST) break;
     }
-    m_file = _wfopen(temp, u"wb");
     if (!m_file) return addFileError();
     m_tempPath = temp;
     // The mark and the text each go to the file as one block: nothing is gained by copying them into a buffer.

@@ -968,11 +968,13 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode)
             return nullptr;
         }
         std::string cmode(1, static_cast<char>(mode[0]));
-        bool plus = false;
+        bool plus = false, exclusive = false;
         for (const WCHAR* m = mode + 1; *m; ++m) {
             if (*m == u'+' && !plus) {
                 plus = true;
                 cmode += '+';
+            } else if (*m == u'x' && mode[0] == u'w' && !exclusive) {
+                exclusive = true;  // fails where the file exists
             } else if (*m != u'b' && *m != u't') {
                 errno = EINVAL;
                 fail(ERROR_INVALID_PARAMETER);
@@ -992,8 +994,14 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode)
         std::lock_guard<std::mutex> g(registry().lock);
         if (mode[0] != u'r') {
             // A file this creates is new: nobody holds it and it is writable, so there is nothing to check first.
-            // Any failure (mostly: it exists) goes the usual way.
+            // Any failure (mostly: it exists) goes the usual way, unless only a new file would do.
             if (FILE* f = fopen(upath.c_str(), (cmode + 'x').c_str())) return f;
+            if (exclusive) {
+                const int err = errno;
+                fail(err == ENOENT ? missing_path_error(upath) : error_from_errno(err));
+                errno = err;
+                return nullptr;
+            }
         }
         struct stat st;
         if (::stat(upath.c_str(), &st) == 0) {

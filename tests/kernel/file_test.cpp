@@ -380,6 +380,18 @@ TEST_F(KernelFile, WideFopen)
     fclose(f);
     EXPECT_EQ(std::string(buf), "<a/>");
 
+    // "x": only a new file; an existing one is left as it was.
+    errno = 0;
+    EXPECT_EQ(_wfopen(win("x.xml").c_str(), u"wbx"), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(get("x.xml"), "<a/>");
+    f = _wfopen(win("new.xml").c_str(), u"wbx");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    EXPECT_EQ(_wfopen(win("x.xml").c_str(), u"rbx"), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+
     SetLastError(0);
     errno = 0;
     EXPECT_EQ(_wfopen(win("none\\x.xml").c_str(), u"wb"), nullptr);

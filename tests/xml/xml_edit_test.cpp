@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 using xmltest::dump;
@@ -343,6 +344,65 @@ TEST(XmlEdit, EditsWithTextFromTheDocumentItself)
         EXPECT_EQ(narrow(copy.m_text), narrow(doc.m_text));
         if (e.keepsTree) {
             EXPECT_TRUE(matchesFreshParse(doc));
+        }
+    }
+}
+
+// A document given a new text numbers its records anew: an edit then must not follow the old tree.
+TEST(XmlEdit, EditAfterANewText)
+{
+    CXmlDocument doc(u"<R><A><B/></A></R>");
+    ASSERT_TRUE(doc.findChild(u"R"));
+    doc.enterElement();
+    ASSERT_TRUE(doc.findChild(u"A"));
+    doc.enterElement();
+    ASSERT_TRUE(doc.findChild(u"B"));
+    ASSERT_TRUE(doc.setAttribute(doc.m_currentPos, u"n", u"1"));
+    doc.setText(u"<X/><R><C/></R>");  // two top elements: parsed, reported as not sound
+    ASSERT_TRUE(doc.findChild(u"R"));
+    doc.enterElement();
+    ASSERT_TRUE(doc.findChild(u"C"));
+    ASSERT_TRUE(doc.setAttribute(doc.m_currentPos, u"n", u"1"));
+    EXPECT_EQ("<X/><R><C n=\"1\"/></R>", narrow(doc.m_text));
+    EXPECT_TRUE(matchesFreshParse(doc));
+}
+
+// Long runs of edits that go up and down the tree and jump across it, as a profile save does and more: the
+// records must describe the text after every single edit, whichever elements were moved before.
+TEST(XmlEdit, EditWalksKeepTheTreeAfterEveryStep)
+{
+    const char16_t* const names[] = {u"List", u"x", u"KEY", u"a"};
+    const char16_t* const values[] = {u"1", u"", u"A&B", u"\u00e9\u00e9\u00e9"};
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        CXmlDocument doc;
+        doc.setText(kDeclaration);
+        ASSERT_TRUE(doc.appendElement(u"Tarvik"));
+        for (int step = 0; step < 600; ++step) {
+            const char16_t* name = names[rng() % 4];
+            const unsigned kind = rng() % 10;
+            if (kind < 3) {
+                doc.appendElement(name, rng() % 4 == 0 ? u"data" : nullptr, 0);
+            } else if (kind < 6) {
+                if (doc.m_currentPos) doc.setAttribute(doc.m_currentPos, name, values[rng() % 4]);
+            } else if (kind == 6) {
+                doc.enterElement();
+            } else if (kind == 7) {
+                doc.leaveElement();
+            } else if (kind == 8) {
+                doc.rewindLevel();
+                doc.findChild(u"Tarvik");
+                doc.enterElement();
+                doc.findChild(name);
+            } else if (rng() % 4 == 0) {
+                // Another text: the records are made anew, each one place further on.
+                CString text = doc.m_text;
+                text.Replace(u"<Tarvik", u"<W/><Tarvik");
+                doc.setText(text);
+                doc.findChild(u"Tarvik");
+            }
+            ASSERT_TRUE(matchesFreshParse(doc)) << "step " << step;
         }
     }
 }
