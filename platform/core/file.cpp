@@ -73,10 +73,37 @@ bool share_conflict_locked(const FileKey& key, DWORD access, DWORD share)
 // The read-only attribute: a file nobody may write. Root ignores permission bits, Windows does not.
 bool read_only(const struct stat& st) { return !S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0; }
 
+// Regular files carry FILE_ATTRIBUTE_ARCHIVE (as Windows sets it on new files); FIFOs, sockets and devices,
+// which Windows has no files for, FILE_ATTRIBUTE_DEVICE; no write permission bits is FILE_ATTRIBUTE_READONLY.
+DWORD attributes_of(const struct stat& st)
+{
+    DWORD attrs = S_ISDIR(st.st_mode)   ? FILE_ATTRIBUTE_DIRECTORY
+                  : S_ISREG(st.st_mode) ? FILE_ATTRIBUTE_ARCHIVE
+                                        : FILE_ATTRIBUTE_DEVICE;
+    if (read_only(st)) attrs |= FILE_ATTRIBUTE_READONLY;
+    return attrs;
+}
+
+// An open that moves no data (attributes, the final name) needs no permission on the file and does not open it
+// for real: a FIFO does not wait for its other end and a device is not touched.
+bool query_only(DWORD access, DWORD disposition)
+{
+    return disposition == OPEN_EXISTING && !(access & (kReadRights | kWriteRights));
+}
+
+// Opens that may meet a FIFO are made with O_NONBLOCK, so that they never wait for the other end (Windows has
+// no open that waits); the handle then reads and writes as a synchronous one. Regular files ignore the flag.
+void end_nonblocking_open(int fd, const struct stat& st)
+{
+    if (S_ISREG(st.st_mode)) return;
+    int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0 && (fl & O_NONBLOCK)) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+}
+
 class FileObject : public WaitableObject {
 public:
-    FileObject(int fd, DWORD access, DWORD flags, std::string path)
-        : fd_(fd), access_(access), flags_(flags), path_(std::move(path))
+    FileObject(int fd, const FileKey& key, DWORD access, DWORD flags, std::string path)
+        : fd_(fd), key_(key), access_(access), flags_(flags), path_(std::move(path))
     {
     }
     ~FileObject() override
@@ -163,6 +190,7 @@ public:
     }
 
     int fd() const { return fd_; }
+    const FileKey& key() const { return key_; }   // the file's identity, which an open never changes
     DWORD access() const { return access_; }
 
 private:
@@ -216,6 +244,7 @@ private:
 
 
     int fd_;
+    FileKey key_;
     DWORD access_;
     DWORD flags_;
     std::string path_;
@@ -273,16 +302,20 @@ DWORD refusal_of(const struct stat& st, DWORD access, DWORD share, DWORD flags, 
 HANDLE insert_file(int fd, const struct stat& opened, const std::string& path, DWORD access, DWORD share,
                    DWORD flags, bool reopened);
 
-HANDLE open_file(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags)
+// create_mode: the permission bits of a file the open creates (the process umask applies).
+HANDLE open_file(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
+                 mode_t create_mode)
 {
     bool truncating = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    const bool query = query_only(access, disposition);
 
     std::lock_guard<std::mutex> g(registry().lock);
     struct stat st;
     if (disposition == OPEN_EXISTING) {
         // Nothing is created or cut short: open first and check the file opened. A failed open goes the long
         // way below, which reports as it always has.
-        int fd = ::open(path.c_str(), O_CLOEXEC | open_mode(access, false, false), 0);
+        int oflags = query ? O_PATH : open_mode(access, false, false) | O_NONBLOCK;
+        int fd = ::open(path.c_str(), O_CLOEXEC | oflags, 0);
         if (fd < 0 && errno == ENOENT) {
             fail(missing_path_error(path));
             return INVALID_HANDLE_VALUE;
@@ -295,7 +328,22 @@ HANDLE open_file(const std::string& path, DWORD access, DWORD share, DWORD dispo
                 fail(refusal);
                 return INVALID_HANDLE_VALUE;
             }
+            if (!query) end_nonblocking_open(fd, st);
             return insert_file(fd, st, path, access, share, flags, false);
+        }
+    }
+    if (flags & FILE_ATTRIBUTE_READONLY) create_mode &= ~mode_t(0222);
+    if (disposition == CREATE_NEW) {
+        // Only a new file will do: creating it is also how to learn that none is there. A failed create goes the
+        // long way below, which reports as it always has.
+        int fd = ::open(path.c_str(), O_CLOEXEC | O_CREAT | O_EXCL | open_mode(access, false, false), create_mode);
+        if (fd >= 0) {
+            if (fstat(fd, &st) == 0) return insert_file(fd, st, path, access, share, flags, false);
+            const int err = errno;
+            ::close(fd);
+            ::unlink(path.c_str());
+            fail_errno(err);
+            return INVALID_HANDLE_VALUE;
         }
     }
     bool existed = ::stat(path.c_str(), &st) == 0;
@@ -322,7 +370,9 @@ HANDLE open_file(const std::string& path, DWORD access, DWORD share, DWORD dispo
         return INVALID_HANDLE_VALUE;
     }
 
-    int oflags = O_CLOEXEC | open_mode(access, existed && S_ISDIR(st.st_mode), truncating);
+    const bool dir = existed && S_ISDIR(st.st_mode);
+    int oflags = O_CLOEXEC;
+    oflags |= query ? O_PATH | (dir ? O_DIRECTORY : 0) : open_mode(access, dir, truncating) | O_NONBLOCK;
     switch (disposition) {
     case CREATE_NEW: oflags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS: oflags |= O_CREAT | O_TRUNC; break;
@@ -330,8 +380,7 @@ HANDLE open_file(const std::string& path, DWORD access, DWORD share, DWORD dispo
     case TRUNCATE_EXISTING: oflags |= O_TRUNC; break;
     default: break;
     }
-    mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-    int fd = ::open(path.c_str(), oflags, mode);
+    int fd = ::open(path.c_str(), oflags, create_mode);
     if (fd < 0) {
         int err = errno;
         fail(err == ENOENT ? missing_path_error(path) : error_from_errno(err));
@@ -344,6 +393,7 @@ HANDLE open_file(const std::string& path, DWORD access, DWORD share, DWORD dispo
         fail_errno(err);
         return INVALID_HANDLE_VALUE;
     }
+    if (!query) end_nonblocking_open(fd, opened);
     bool reopened = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     return insert_file(fd, opened, path, access, share, flags, reopened);
 }
@@ -354,12 +404,12 @@ HANDLE insert_file(int fd, const struct stat& opened, const std::string& path, D
 {
     std::shared_ptr<FileObject> file;
     try {
-        file = std::make_shared<FileObject>(fd, access, flags, path);
+        file = std::make_shared<FileObject>(fd, FileKey{opened.st_dev, opened.st_ino}, access, flags, path);
     } catch (...) {
         ::close(fd);
         throw;
     }
-    file->register_share({opened.st_dev, opened.st_ino}, share);
+    file->register_share(file->key(), share);
     HANDLE h;
     try {
         h = handle_insert(file);
@@ -447,10 +497,12 @@ R guarded(R on_failure, F&& body)
 
 }  // namespace
 
-// Linux: security attributes and the template file are ignored (one user, no ACLs). The read-only attribute is a
-// file without write permission bits. Device paths go to the device backend registered with set_device_opener.
+// Linux: security attributes are ignored (one user, no ACLs). The read-only attribute is a file without write
+// permission bits; a file created with a template file takes the template's permission bits (its attributes, as
+// Windows has it), which any handle to it gives. An open with no data access (0) does not need read permission.
+// Device paths go to the device backend registered with set_device_opener.
 HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES,
-                          DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE)
+                          DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile)
 {
     return guarded(INVALID_HANDLE_VALUE, [&]() -> HANDLE {
         if (winport::is_device_path(fileName)) {
@@ -481,7 +533,18 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSEC
             fail(error);
             return INVALID_HANDLE_VALUE;
         }
-        return winport::open_file(path, access, shareMode, creationDisposition, flagsAndAttributes);
+        mode_t mode = 0666;
+        if (templateFile) {
+            auto t = winport::file_from(templateFile);
+            struct stat st;
+            if (!t) return INVALID_HANDLE_VALUE;
+            if (fstat(t->fd(), &st) != 0) {
+                winport::fail_errno(errno);
+                return INVALID_HANDLE_VALUE;
+            }
+            mode = st.st_mode & 0777;
+        }
+        return winport::open_file(path, access, shareMode, creationDisposition, flagsAndAttributes, mode);
     });
 }
 
@@ -553,6 +616,31 @@ DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh)
     DWORD low = static_cast<DWORD>(size.QuadPart);
     if (low == INVALID_FILE_SIZE) SetLastError(NO_ERROR);  // how a caller tells this size from a failure
     return low;
+}
+
+// Linux: the volume serial number is the file system's device number, the file index its inode; the
+// creation time is the last status change (Linux keeps no creation time for every file system).
+BOOL WINAPI GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
+{
+    if (!information) return fail(ERROR_INVALID_PARAMETER);
+    return guarded(FALSE, [&] {
+        auto f = winport::file_from(file);
+        if (!f) return FALSE;
+        struct stat st;
+        if (fstat(f->fd(), &st) != 0) return winport::fail_errno(errno);
+        information->dwFileAttributes = winport::attributes_of(st);
+        information->ftCreationTime = winport::file_time(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+        information->ftLastAccessTime = winport::file_time(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+        information->ftLastWriteTime = winport::file_time(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        information->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+        const uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+        information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        information->nFileSizeLow = static_cast<DWORD>(size);
+        information->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+        information->nFileIndexHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_ino) >> 32);
+        information->nFileIndexLow = static_cast<DWORD>(st.st_ino);
+        return TRUE;
+    });
 }
 
 BOOL WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD moveMethod)
@@ -800,7 +888,8 @@ BOOL WINAPI ReplaceFileW(LPCWSTR replacedName, LPCWSTR replacementName, LPCWSTR 
 }
 
 // Linux: the path the open file has with every symbolic link resolved (its descriptor's link in /proc), with
-// backslashes and without the "\\?\" prefix that Windows puts in front. Only VOLUME_NAME_DOS is supported.
+// backslashes and without the "\\?\" prefix that Windows puts in front; ERROR_FILE_NOT_FOUND when that name
+// no longer leads to the file. Only VOLUME_NAME_DOS is supported.
 DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD length, DWORD flags)
 {
     return guarded(DWORD(0), [&]() -> DWORD {
@@ -822,6 +911,13 @@ DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD length, D
             return 0;
         }
         target.resize(static_cast<size_t>(n));
+        // A file whose name went (deleted, or another file renamed over it) has no final name: /proc then gives
+        // the old name with " (deleted)" after it, and a file of that name would be another file.
+        struct stat named;
+        if (lstat(target.c_str(), &named) != 0 || winport::FileKey{named.st_dev, named.st_ino} != f->key()) {
+            fail(ERROR_FILE_NOT_FOUND);
+            return 0;
+        }
         std::u16string w = winport::windows_path(target);
         // Too small: the size needed, the terminating NUL included; success: the length without it.
         if (w.size() + 1 > length) return static_cast<DWORD>(w.size() + 1);
@@ -830,8 +926,7 @@ DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD length, D
     });
 }
 
-// Linux: regular files carry FILE_ATTRIBUTE_ARCHIVE (as Windows sets it on new files); no write permission bits
-// is FILE_ATTRIBUTE_READONLY.
+// Linux: the attributes of the file a symbolic link leads to; see attributes_of.
 DWORD WINAPI GetFileAttributesW(LPCWSTR fileName)
 {
     return guarded(INVALID_FILE_ATTRIBUTES, [&]() -> DWORD {
@@ -846,9 +941,7 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR fileName)
             fail(errno == ENOENT ? winport::missing_path_error(path) : winport::error_from_errno(errno));
             return INVALID_FILE_ATTRIBUTES;
         }
-        DWORD attrs = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-        if (winport::read_only(st)) attrs |= FILE_ATTRIBUTE_READONLY;
-        return attrs;
+        return winport::attributes_of(st);
     });
 }
 
@@ -958,6 +1051,7 @@ UINT WINAPI GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefix, UINT unique, LPWS
 
 // The Microsoft CRT opens with no share restriction (_SH_DENYNO): it still fails where an open handle of this
 // process does not share the access it asks for. It cannot take part in later checks: a FILE* has no handle.
+// Linux: an open never waits for the other end of a FIFO.
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode)
 {
     using namespace winport;
@@ -983,6 +1077,9 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode)
         }
         DWORD access = mode[0] == u'r' ? GENERIC_READ : GENERIC_WRITE;
         if (plus) access = GENERIC_READ | GENERIC_WRITE;
+        int oflags = plus ? O_RDWR : mode[0] == u'r' ? O_RDONLY : O_WRONLY;
+        if (mode[0] == u'w') oflags |= O_CREAT | O_TRUNC;
+        if (mode[0] == u'a') oflags |= O_CREAT | O_APPEND;
         std::string upath;
         DWORD error = 0;
         if (!unix_path(path, &upath, &error)) {
@@ -990,18 +1087,28 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode)
             fail(error);
             return nullptr;
         }
-        cmode += 'e';  // close on exec
+        auto failed = [&](int err) -> FILE* {
+            fail(err == ENOENT ? missing_path_error(upath) : error_from_errno(err));
+            errno = err;
+            return nullptr;
+        };
+        // The stream over a descriptor that opened; "w" no longer truncates there, the open did.
+        auto stream = [&](int fd) -> FILE* {
+            FILE* f = fdopen(fd, cmode.c_str());
+            if (!f) {
+                const int err = errno;
+                ::close(fd);
+                return failed(err);
+            }
+            return f;
+        };
         std::lock_guard<std::mutex> g(registry().lock);
         if (mode[0] != u'r') {
             // A file this creates is new: nobody holds it and it is writable, so there is nothing to check first.
             // Any failure (mostly: it exists) goes the usual way, unless only a new file would do.
-            if (FILE* f = fopen(upath.c_str(), (cmode + 'x').c_str())) return f;
-            if (exclusive) {
-                const int err = errno;
-                fail(err == ENOENT ? missing_path_error(upath) : error_from_errno(err));
-                errno = err;
-                return nullptr;
-            }
+            int fd = ::open(upath.c_str(), oflags | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) return stream(fd);
+            if (exclusive) return failed(errno);
         }
         struct stat st;
         if (::stat(upath.c_str(), &st) == 0) {
@@ -1016,18 +1123,52 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode)
                 return nullptr;
             }
         }
-        FILE* f = fopen(upath.c_str(), cmode.c_str());
-        if (!f) {
-            int err = errno;
-            fail(err == ENOENT ? missing_path_error(upath) : error_from_errno(err));
-            errno = err;
+        int fd = ::open(upath.c_str(), oflags | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) return failed(errno);
+        if (fstat(fd, &st) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return failed(err);
         }
-        return f;
+        end_nonblocking_open(fd, st);
+        return stream(fd);
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         fail(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+}
+
+int _fileno(FILE* stream)
+{
+    if (!stream) {
+        errno = EINVAL;
+        return -1;
+    }
+    return fileno(stream);
+}
+
+// Linux: FIFOs and sockets are _S_IFIFO, devices _S_IFCHR, as the Microsoft CRT reports pipes and devices.
+int _fstat64(int fd, struct _stat64* buffer)
+{
+    struct stat st;
+    if (!buffer) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (fstat(fd, &st) != 0) return -1;
+    unsigned short type = S_ISREG(st.st_mode)   ? _S_IFREG
+                          : S_ISDIR(st.st_mode) ? _S_IFDIR
+                          : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? _S_IFCHR
+                                                                      : _S_IFIFO;
+    *buffer = {};
+    buffer->st_dev = static_cast<unsigned>(st.st_dev);
+    buffer->st_ino = static_cast<unsigned short>(st.st_ino);
+    buffer->st_mode = static_cast<unsigned short>(type | (st.st_mode & 0777));
+    buffer->st_nlink = static_cast<short>(st.st_nlink);
+    buffer->st_rdev = static_cast<unsigned>(st.st_rdev);
+    buffer->st_size = S_ISREG(st.st_mode) ? st.st_size : 0;
+    return 0;
 }
 
 namespace {

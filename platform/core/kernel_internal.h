@@ -26,6 +26,9 @@ size_t wcs_length(const WCHAR* s);
 // not answer knows that only a time-out can end it.
 int hid_requests_on_the_way();
 
+// A Linux time (seconds and nanoseconds since 1970) as a FILETIME.
+FILETIME file_time(int64_t seconds, long nanoseconds);
+
 // A Windows path (either separator) as a Linux path. False with *error set for NULL (ERROR_INVALID_PARAMETER),
 // empty (ERROR_PATH_NOT_FOUND) or unpaired surrogates (ERROR_INVALID_NAME).
 bool unix_path(LPCWSTR path, std::string* out, DWORD* error);

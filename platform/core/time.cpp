@@ -35,6 +35,15 @@ void fill_system_time(const struct tm& t, long nsec, LPSYSTEMTIME out)
 
 }  // namespace
 
+FILETIME winport::file_time(int64_t seconds, long nanoseconds)
+{
+    const uint64_t ft = static_cast<uint64_t>(seconds * 10000000 + nanoseconds / 100) + kUnixEpochAsFileTime;
+    FILETIME out;
+    out.dwLowDateTime = static_cast<DWORD>(ft);
+    out.dwHighDateTime = static_cast<DWORD>(ft >> 32);
+    return out;
+}
+
 // Sleep(0) gives up the rest of the time slice; INFINITE never returns.
 void WINAPI Sleep(DWORD milliseconds)
 {

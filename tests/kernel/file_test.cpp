@@ -4,15 +4,22 @@
 #include "kernel_internal.h"
 #include "kobject.h"
 
+#include "../support/call_watchdog.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 static_assert(sizeof(OVERLAPPED) == 2 * sizeof(ULONG_PTR) + 8 + sizeof(HANDLE));
@@ -401,6 +408,202 @@ TEST_F(KernelFile, WideFopen)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(_wfopen(win("x.xml").c_str(), u"rb, ccs=UTF-8"), nullptr);
     EXPECT_EQ(errno, EINVAL);
+}
+
+// What a file is, from an open with no data access: no open waits for a FIFO's other end or needs read
+// permission, and the files Windows has no counterpart for are devices.
+TEST_F(KernelFile, NoDataAccessOpensAnyFileAtOnce)
+{
+    put("plain", "12345");
+    put("ro", "x");
+    ASSERT_EQ(chmod(unix("ro").c_str(), 0444), 0);
+    put("wo", "x");
+    ASSERT_EQ(chmod(unix("wo").c_str(), 0200), 0);
+    ASSERT_EQ(mkfifo(unix("fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("fifo", unix("fifo-link"));
+    std::filesystem::create_directory(unix("sub"));
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    const std::string sockPath = unix("sock");
+    ASSERT_LT(sockPath.size(), sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, sockPath.c_str(), sockPath.size() + 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+
+    struct Case {
+        const char* name;
+        std::u16string path;
+        DWORD flags;
+        DWORD attributes;
+        DWORD size;
+    };
+    const Case cases[] = {
+        {"regular file", win("plain"), 0, FILE_ATTRIBUTE_ARCHIVE, 5},
+        {"read-only file", win("ro"), 0, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY, 1},
+        {"write-only file", win("wo"), 0, FILE_ATTRIBUTE_ARCHIVE, 1},
+        {"FIFO", win("fifo"), 0, FILE_ATTRIBUTE_DEVICE, 0},
+        {"link to a FIFO", win("fifo-link"), 0, FILE_ATTRIBUTE_DEVICE, 0},
+        {"socket", win("sock"), 0, FILE_ATTRIBUTE_DEVICE, 0},
+        {"character device", u"\\dev\\null", 0, FILE_ATTRIBUTE_DEVICE, 0},
+        {"folder", win("sub"), FILE_FLAG_BACKUP_SEMANTICS, FILE_ATTRIBUTE_DIRECTORY, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallWatchdog watchdog(std::string("opening the ") + c.name, std::chrono::seconds(5));
+        HANDLE h = CreateFileW(c.path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, c.flags, nullptr);
+        watchdog.stop();
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        BY_HANDLE_FILE_INFORMATION info;
+        ASSERT_TRUE(GetFileInformationByHandle(h, &info));
+        EXPECT_EQ(info.dwFileAttributes, c.attributes);
+        EXPECT_EQ(info.nFileSizeLow, c.size);
+        EXPECT_EQ(info.nFileSizeHigh, 0u);
+        EXPECT_EQ(GetFileAttributesW(c.path.c_str()), c.attributes);
+        // No data moves through such a handle.
+        char byte;
+        DWORD n = 0;
+        EXPECT_FALSE(ReadFile(h, &byte, 1, &n, nullptr));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        CloseHandle(h);
+    }
+    close(sock);
+
+    // Data access: the open does not wait for the FIFO's other end either, and reads and writes as a
+    // synchronous handle.
+    {
+        CallWatchdog watchdog("opening a FIFO to read and to write", std::chrono::seconds(5));
+        HANDLE reader = open("fifo", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+        ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+        HANDLE writer = open("fifo", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+        ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+        watchdog.stop();
+        DWORD n = 0;
+        EXPECT_TRUE(WriteFile(writer, "ab", 2, &n, nullptr));
+        char got[2] = {};
+        EXPECT_TRUE(ReadFile(reader, got, 2, &n, nullptr));
+        EXPECT_EQ(std::string(got, n), "ab");
+        CloseHandle(writer);
+        CloseHandle(reader);
+    }
+    // With nobody reading, a FIFO cannot be opened to write.
+    EXPECT_EQ(open("fifo", GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+}
+
+// The CRT's streams open a FIFO without waiting too, and _fstat64 tells what was opened.
+TEST_F(KernelFile, WideFopenOfFilesThatAreNoFiles)
+{
+    put("plain", "12345");
+    ASSERT_EQ(mkfifo(unix("fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::u16string path;
+        unsigned type;
+        long long size;
+    };
+    const Case cases[] = {
+        {"regular file", win("plain"), _S_IFREG, 5},
+        {"FIFO", win("fifo"), _S_IFIFO, 0},
+        {"character device", u"\\dev\\null", _S_IFCHR, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallWatchdog watchdog(std::string("_wfopen of the ") + c.name, std::chrono::seconds(5));
+        FILE* f = _wfopen(c.path.c_str(), u"rb");
+        watchdog.stop();
+        ASSERT_NE(f, nullptr);
+        struct _stat64 st;
+        ASSERT_EQ(_fstat64(_fileno(f), &st), 0);
+        EXPECT_EQ(st.st_mode & _S_IFMT, c.type);
+        EXPECT_EQ(st.st_size, c.size);
+        fclose(f);
+    }
+    errno = 0;
+    EXPECT_EQ(_fstat64(-1, nullptr), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(_fileno(nullptr), -1);
+}
+
+// A file created with a template has the template's permission bits from the start (the umask still applies).
+TEST_F(KernelFile, TemplateFileGivesTheMode)
+{
+    const mode_t oldMask = umask(022);
+    for (mode_t mode : {0600, 0640, 0200, 0664}) {
+        SCOPED_TRACE(mode);
+        put("template", "t");
+        ASSERT_EQ(chmod(unix("template").c_str(), mode), 0);
+        HANDLE t = open("template", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+        ASSERT_NE(t, INVALID_HANDLE_VALUE);
+        HANDLE h = CreateFileW(win("new").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, t);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        struct stat st;
+        ASSERT_EQ(stat(unix("new").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode & ~mode_t(022));
+        DWORD n = 0;
+        EXPECT_TRUE(WriteFile(h, "x", 1, &n, nullptr));   // written whatever its mode
+        CloseHandle(h);
+        CloseHandle(t);
+        std::filesystem::remove(unix("new"));
+        std::filesystem::remove(unix("template"));
+    }
+    HANDLE h = CreateFileW(win("new").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    struct stat st;
+    ASSERT_EQ(stat(unix("new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    umask(oldMask);
+    const HANDLE notAFile = reinterpret_cast<HANDLE>(0x7777);
+    EXPECT_EQ(CreateFileW(win("other").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, notAFile), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(std::filesystem::exists(unix("other")));
+}
+
+// A file whose name went has no final name; the kernel's " (deleted)" is never taken for one, also where a
+// file of that name exists.
+TEST_F(KernelFile, FinalNameOfAFileWhoseNameWent)
+{
+    put("p.pro (deleted)", "someone else's");
+    auto final_name = [](HANDLE h) {
+        std::u16string name(1024, u'\0');
+        DWORD n = GetFinalPathNameByHandleW(h, name.data(), 1024, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        name.resize(n < 1024 ? n : 0);
+        return name;
+    };
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    struct Case {
+        const char* name;
+        std::function<void()> take;
+    };
+    const Case cases[] = {
+        {"deleted", [&] { std::filesystem::remove(unix("p.pro")); }},
+        {"another file renamed over it",
+         [&] {
+             put("new", "new");
+             std::filesystem::rename(unix("new"), unix("p.pro"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("p.pro", "old");
+        HANDLE h = open("p.pro", 0, share, OPEN_EXISTING);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(final_name(h), win("p.pro"));
+        c.take();
+        SetLastError(0);
+        EXPECT_EQ(final_name(h), u"");
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        CloseHandle(h);
+    }
+    // Moved: the new name is the final one.
+    HANDLE h = open("p.pro", 0, share, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::filesystem::rename(unix("p.pro"), unix("moved.pro"));
+    EXPECT_EQ(final_name(h), win("moved.pro"));
+    CloseHandle(h);
+    EXPECT_EQ(get("p.pro (deleted)"), "someone else's");
 }
 
 TEST_F(KernelFile, OverlappedOnAFileCompletesAtOnce)
