@@ -97,8 +97,8 @@ std::atomic<unsigned> g_tempCounter{0};
 
 CXmlFile::~CXmlFile()
 {
-    close();
     discardTemporary();
+    close();
 }
 
 bool CXmlFile::addFileError()
@@ -117,6 +117,16 @@ bool CXmlFile::addFileError()
 
 bool CXmlFile::close()
 {
+    if (m_out != INVALID_HANDLE_VALUE) {
+        // The text is on the disk before the new file replaces the old one: after a power loss the name leads
+        // to the old text or the new one, never to a file cut short.
+        bool closed = FlushFileBuffers(m_out) != FALSE;
+        const DWORD error = GetLastError();
+        closed = CloseHandle(m_out) && closed;
+        m_out = INVALID_HANDLE_VALUE;
+        if (!closed) SetLastError(error);
+        return closed;
+    }
     if (!m_file) return true;
     int rc = std::fclose(m_file);
     m_file = nullptr;
@@ -129,11 +139,15 @@ bool CXmlFile::close()
 
 void CXmlFile::discardTemporary()
 {
-    if (m_tempPath.IsEmpty()) return;
+    if (m_out == INVALID_HANDLE_VALUE && m_tempPath.IsEmpty() && !m_madeTarget) return;
     DWORD error = GetLastError();
-    close();
-    DeleteFileW(m_tempPath);
+    if (m_out != INVALID_HANDLE_VALUE) CloseHandle(m_out);   // not flushed: it goes
+    m_out = INVALID_HANDLE_VALUE;
+    if (!m_tempPath.IsEmpty()) DeleteFileW(m_tempPath);
     m_tempPath.Empty();
+    // A new name is left as it was: without a file.
+    if (m_madeTarget) DeleteFileW(m_path);
+    m_madeTarget = false;
     SetLastError(error);
 }
 
@@ -142,6 +156,12 @@ bool CXmlFile::open(LPCWSTR path)
     m_log.Empty();
     m_file = _wfopen(path, u"rb");
     if (!m_file) return addFileError();
+    // Only a regular file is read: a FIFO, a socket or a device has no length and may never end.
+    struct _stat64 st;
+    if (_fstat64(_fileno(m_file), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return addFileError();
+    }
     m_unitSize = 1;
     long size = -1;
     if (std::fseek(m_file, 0, SEEK_END) == 0) size = std::ftell(m_file);
@@ -335,60 +355,122 @@ bool CXmlFile::prepareText(const CString& text)
     return true;
 }
 
-bool CXmlFile::openForWriting(LPCWSTR path)
+// Opens the file the name leads to, with no data access: nothing waits for the other end of a FIFO, and a file
+// its owner may write but not read opens too. A name that leads to no file yet (a new name, or a symbolic link
+// to a file still to be made) gets an empty file there. m_path becomes the file's final name.
+bool CXmlFile::openTarget(LPCWSTR path, HANDLE* target)
 {
-    m_log.Empty();
-    m_path = path;
-    // What "wb" on the target itself would refuse is refused here too, before anything is written.
-    DWORD attributes = path ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return addFileError();
-    }
-    // Through symbolic links the file saved is the one they lead to: the new file goes beside it, on its file
-    // system, and replaces it there instead of replacing the link.
-    m_replacing = false;
-    HANDLE existing = path ? CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                         OPEN_EXISTING, 0, nullptr)
-                           : INVALID_HANDLE_VALUE;
-    if (existing != INVALID_HANDLE_VALUE) {
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    // Another program saving the same file renames its new file over the target: when that happens between the
+    // open and the name read back, the name leads to that other file, which is opened in turn.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        HANDLE h = CreateFileW(path, 0, share, nullptr, OPEN_EXISTING, 0, nullptr);
+        bool made = false;
+        if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+            h = CreateFileW(path, GENERIC_WRITE, share, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            made = h != INVALID_HANDLE_VALUE && GetLastError() != ERROR_ALREADY_EXISTS;
+        }
+        if (h == INVALID_HANDLE_VALUE) return false;
+        // Only a regular file that may be written is replaced: never a folder, a FIFO, a socket or a device.
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(h, &info)) {
+            const DWORD error = GetLastError();
+            CloseHandle(h);
+            SetLastError(error);
+            return false;
+        }
+        if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) {
+            CloseHandle(h);
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
         // Asked once with room for most paths; a longer one tells the room it needs and is asked again.
         const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
         CString final;
         DWORD room = 1024;
-        DWORD n = GetFinalPathNameByHandleW(existing, final.GetBuffer(int(room)), room, flags);
+        DWORD n = GetFinalPathNameByHandleW(h, final.GetBuffer(int(room)), room, flags);
         if (n >= room) {
             room = n;
-            n = GetFinalPathNameByHandleW(existing, final.GetBuffer(int(room)), room, flags);
+            n = GetFinalPathNameByHandleW(h, final.GetBuffer(int(room)), room, flags);
         }
         final.ReleaseBuffer(n < room ? int(n) : 0);
         if (!final.IsEmpty()) {
             m_path = final;
-            m_replacing = true;
+            m_madeTarget = made;
+            *target = h;
+            return true;
         }
-        CloseHandle(existing);
+        const DWORD error = GetLastError();
+        CloseHandle(h);
+        SetLastError(error);
+        if (error != ERROR_FILE_NOT_FOUND) return false;
     }
-    // The new file gets a name no file has: created only where none exists, the next name tried where one does.
+    return false;
+}
+
+// The new file beside the target, with the target's mode from the start (a private profile is never readable by
+// others, not even half written), under a name no file has: created only where none exists, the next name tried
+// where one does. A name too long for the file system is cut short.
+bool CXmlFile::createTemporary(HANDLE target)
+{
+    const int folderEnd = m_path.ReverseFind(u'\\') + 1;
+    const CString folder = m_path.Left(folderEnd);
+    CString name = m_path.Mid(folderEnd);
     CString temp;
-    for (int attempt = 0; attempt < 100 && !m_file; ++attempt) {
-        temp.Format(u"%s.%u-%u.tmp", m_path.GetString(), GetCurrentProcessId(), g_tempCounter++);
-        m_file = _wfopen(temp, u"wbx");
-        if (!m_file && errno != EEXIST) break;
+    for (int taken = 0; taken < 100;) {
+        temp.Format(u"%s%s.%u-%u.tmp", folder.GetString(), name.GetString(), GetCurrentProcessId(),
+                    g_tempCounter++);
+        m_out = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, target);
+        if (m_out != INVALID_HANDLE_VALUE) {
+            m_tempPath = temp;
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILENAME_EXCED_RANGE && !name.IsEmpty()) {
+            int keep = name.GetLength() / 2;
+            if (keep > 0 && IS_HIGH_SURROGATE(name[keep - 1])) --keep;   // a character stays whole
+            name = name.Left(keep);
+        } else if (error == ERROR_FILE_EXISTS) {
+            ++taken;
+        } else {
+            return false;
+        }
     }
-    if (!m_file) return addFileError();
-    m_tempPath = temp;
-    // The mark and the text each go to the file as one block: nothing is gained by copying them into a buffer.
-    std::setvbuf(m_file, nullptr, _IONBF, 0);
-    const ByteOrderMark* mark = mark_of_flags(m_docFlags);
-    if (mark && std::fwrite(mark->bytes, 1, static_cast<size_t>(mark->length), m_file) !=
-                    static_cast<size_t>(mark->length)) {
-        SetLastError(ERROR_WRITE_FAULT);
+    return false;
+}
+
+bool CXmlFile::openForWriting(LPCWSTR path)
+{
+    m_log.Empty();
+    m_path = path;
+    HANDLE target = INVALID_HANDLE_VALUE;
+    if (!openTarget(path, &target)) return addFileError();
+    const bool created = createTemporary(target);
+    const DWORD error = GetLastError();
+    CloseHandle(target);
+    if (!created) {
+        SetLastError(error);
         return addFileError();
     }
+    const ByteOrderMark* mark = mark_of_flags(m_docFlags);
+    if (mark) {
+        m_opBytes = mark->length;
+        if (!writeAll(mark->bytes)) return addFileError();
+        log_entry(m_log, u"bom", nullptr, 0, -1);
+    }
     m_fileOffset = mark ? mark->length : 0;
-    if (mark) log_entry(m_log, u"bom", nullptr, 0, -1);
     return true;
+}
+
+// One block of m_opBytes bytes, done only when the whole block reached the file.
+bool CXmlFile::writeAll(const void* data)
+{
+    DWORD written = 0;
+    if (m_opBytes <= 0) return false;
+    if (!WriteFile(m_out, data, static_cast<DWORD>(m_opBytes), &written, nullptr)) return false;
+    if (written == static_cast<DWORD>(m_opBytes)) return true;
+    SetLastError(ERROR_WRITE_FAULT);
+    return false;
 }
 
 bool CXmlFile::writeText(const CString& text)
@@ -416,10 +498,7 @@ bool CXmlFile::writeBytes(const void* units)
         data = swapped.get();
         log_entry(m_log, u"endian_swap", nullptr, 0, -1);
     }
-    if (m_opBytes <= 0 || std::fwrite(data, 1, static_cast<size_t>(m_opBytes), m_file) != static_cast<size_t>(m_opBytes)) {
-        if (m_opBytes > 0) SetLastError(ERROR_WRITE_FAULT);
-        return addFileError();
-    }
+    if (!writeAll(data)) return addFileError();
     m_fileOffset += m_opBytes;
     log_entry(m_log, u"write", m_encoding, kEncodingLength, m_opUnits);
     return true;
@@ -427,10 +506,9 @@ bool CXmlFile::writeBytes(const void* units)
 
 bool CXmlFile::commit()
 {
-    BOOL moved = m_replacing ? ReplaceFileW(m_path, m_tempPath, nullptr, 0, nullptr, nullptr)
-                             : MoveFileExW(m_tempPath, m_path, MOVEFILE_REPLACE_EXISTING);
-    if (!moved) return addFileError();
+    if (!ReplaceFileW(m_path, m_tempPath, nullptr, 0, nullptr, nullptr)) return addFileError();
     m_tempPath.Empty();
+    m_madeTarget = false;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One open XML file for the length of one CXmlDocument::readFile or writeFile call.
 #include <atlstr.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,9 +19,10 @@ public:
     bool readText(CString& text);
     bool readBytes(void* buffer);
 
-    // Writing: the text is converted before any file is touched, written to a new file beside the target
-    // and renamed over it, so a failed write leaves the old file as it was. An existing target reached
-    // through symbolic links is the file they lead to, and keeps its mode.
+    // Writing: the text is converted before any file is touched, written to a new file beside the target,
+    // flushed to the disk and renamed over the target, so a failed write leaves the old file as it was. The
+    // target reached through symbolic links is the file they lead to (made empty first where there is none
+    // yet), and the new file has its mode from the start.
     bool prepareText(const CString& text);
     bool openForWriting(LPCWSTR path);
     bool writeText(const CString& text);
@@ -30,7 +32,8 @@ public:
     bool close();
     bool addFileError();
 
-    FILE* m_file = nullptr;
+    FILE* m_file = nullptr;            // reading
+    HANDLE m_out = INVALID_HANDLE_VALUE;   // writing: the new file
     uint32_t m_docFlags;
     int32_t m_opBytes = 0;
     int32_t m_fileBytes = 0;
@@ -44,9 +47,13 @@ private:
     friend class CXmlDocument;
     void discardTemporary();
 
-    CString m_path;
+    bool openTarget(LPCWSTR path, HANDLE* target);
+    bool createTemporary(HANDLE target);
+    bool writeAll(const void* data);
+
+    CString m_path;                    // the target's final name
     CString m_tempPath;
-    bool m_replacing = false;          // m_path is an existing file: ReplaceFileW keeps its mode
+    bool m_madeTarget = false;         // m_path was made empty for this save: it goes if the save fails
     std::unique_ptr<uint8_t[]> m_prepared;   // the converted text (code pages, UTF-32)
     CString m_prepareLog;              // entries of the conversion, added after the file is open
     DWORD m_prepareError = 0;

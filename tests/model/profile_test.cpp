@@ -2,14 +2,24 @@
 // made to hurt.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -706,5 +716,262 @@ TEST_F(Profiles, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(Read("p.pro"), "old profile");
 }
 
-}  // namespace
+// A child process that runs a body once told to go. Where the tests run as root, it runs as the plain user nobody:
+// root opens every file whatever its mode, a user does not.
+class Child {
+public:
+    explicit Child(const std::function<int()>& body)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            ::close(fds[1]);
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(User()) != 0 || setuid(User()) != 0))
+                _exit(120);
+            umask(022);
+            char go;
+            if (read(fds[0], &go, 1) != 1) _exit(121);
+            _exit(body());
+        }
+        ::close(fds[0]);
+        m_go = fds[1];
+    }
+    ~Child()
+    {
+        if (m_pid > 0 && !m_reaped) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_go >= 0) ::close(m_go);
+    }
 
+    static uid_t User()
+    {
+        const passwd* nobody = getpwnam("nobody");
+        return nobody ? nobody->pw_uid : 65534;
+    }
+    // What the child needs is made: it may start.
+    void Go()
+    {
+        EXPECT_EQ(write(m_go, "g", 1), 1);
+        ::close(m_go);
+        m_go = -1;
+    }
+    // The body's return, or -1 when the child has not ended within the limit (it is killed then: a call that
+    // waits for ever fails the test in seconds).
+    int Wait(std::chrono::seconds limit)
+    {
+        if (m_pid <= 0) return -2;
+        const int fd = int(syscall(SYS_pidfd_open, m_pid, 0));
+        pollfd ended = {fd, POLLIN, 0};
+        const bool inTime = fd >= 0 && poll(&ended, 1, int(std::chrono::milliseconds(limit).count())) == 1;
+        if (fd >= 0) ::close(fd);
+        if (!inTime) kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_reaped = true;
+        if (!inTime) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+    }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_go = -1;
+    bool m_reaped = false;
+};
+
+// Every file below a folder: its type, its mode, and the bytes of a regular file or where a link leads.
+struct Entry {
+    char type;
+    unsigned mode;
+    std::string data;
+    bool operator==(const Entry& o) const { return type == o.type && mode == o.mode && data == o.data; }
+};
+std::ostream& operator<<(std::ostream& out, const Entry& e)
+{
+    return out << e.type << ' ' << std::oct << e.mode << std::dec << ' ' << e.data.size() << " bytes";
+}
+
+std::map<std::string, Entry> Snapshot(const std::string& dir)
+{
+    std::map<std::string, Entry> out;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(dir)) {
+        const std::string path = item.path().string();
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        Entry e{'?', unsigned(st.st_mode & 07777), ""};
+        if (S_ISREG(st.st_mode)) {
+            e.type = 'f';
+            std::ifstream in(path, std::ios::binary);
+            e.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } else if (S_ISLNK(st.st_mode)) {
+            e.type = 'l';
+            e.data = std::filesystem::read_symlink(path).string();
+            e.mode = 0;
+        } else if (S_ISDIR(st.st_mode)) {
+            e.type = 'd';
+        } else if (S_ISFIFO(st.st_mode)) {
+            e.type = 'p';
+        }
+        out[path.substr(dir.size() + 1)] = e;
+    }
+    return out;
+}
+
+// Hands a folder and everything in it to the child's user.
+void GiveToChild(const std::string& dir)
+{
+    if (geteuid() != 0) return;
+    ASSERT_EQ(lchown(dir.c_str(), Child::User(), Child::User()), 0);
+    for (const auto& item : std::filesystem::recursive_directory_iterator(dir))
+        ASSERT_EQ(lchown(item.path().c_str(), Child::User(), Child::User()), 0) << item.path();
+}
+
+// 83 Hangul syllables and ".pro": 253 bytes, a name the file system still takes.
+const std::u16string kLongName = std::u16string(83, u'\uD55C') + u".pro";
+
+struct TargetCase {
+    const char* name;
+    std::function<void(const std::string& dir, pid_t saver)> make;
+    std::u16string target;    // what Save and Open are given, in the case's folder
+    bool saves;
+    bool loads;               // after the save
+    std::string written;      // the file that holds the new profile after the save; none when empty
+    unsigned mode;            // its mode then
+};
+
+// Save, then Open, of every kind of file the file dialogs let a user pick, by a user. A save that fails leaves
+// every file as it was; one that succeeds changes only the file the name leads to; none leaves a new file
+// behind; none waits.
+TEST_F(Profiles, SaveAndOpenOnEveryKindOfTarget)
+{
+    const std::string old = ExpectedProfile(*Model(1));
+    auto file = [&](const std::string& path, mode_t mode) {
+        std::ofstream(path, std::ios::binary) << old;
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    };
+    // The names the saving program would try for its new file, each with the count of saves it made before.
+    auto takeNames = [](const std::string& target, pid_t saver, bool leaveGaps) {
+        for (int n = 0; n < 1000; ++n)
+            if (!leaveGaps || n % 10 != 9)
+                std::ofstream(target + "." + std::to_string(saver) + "-" + std::to_string(n) + ".tmp") << "taken";
+    };
+    const TargetCase cases[] = {
+        {"regular file", [&](const std::string& d, pid_t) { file(d + "/p.pro", 0640); }, u"p.pro", true, true,
+         "p.pro", 0640},
+        {"symbolic link",
+         [&](const std::string& d, pid_t) {
+             std::filesystem::create_directory(d + "/real");
+             file(d + "/real/p.pro", 0600);
+             std::filesystem::create_symlink("real/p.pro", d + "/link.pro");
+         },
+         u"link.pro", true, true, "real/p.pro", 0600},
+        {"link to a file still to be made",
+         [&](const std::string& d, pid_t) {
+             std::filesystem::create_directory(d + "/real");
+             std::filesystem::create_symlink("real/new.pro", d + "/new.pro");
+         },
+         u"new.pro", true, true, "real/new.pro", 0644},
+        {"link into a missing folder",
+         [&](const std::string& d, pid_t) { std::filesystem::create_symlink("gone/p.pro", d + "/lost.pro"); },
+         u"lost.pro", false, false, "", 0},
+        {"FIFO", [&](const std::string& d, pid_t) { ASSERT_EQ(mkfifo((d + "/p.pro").c_str(), 0644), 0); }, u"p.pro",
+         false, false, "", 0},
+        {"link to a FIFO",
+         [&](const std::string& d, pid_t) {
+             std::filesystem::create_directory(d + "/real");
+             ASSERT_EQ(mkfifo((d + "/real/fifo").c_str(), 0644), 0);
+             std::filesystem::create_symlink("real/fifo", d + "/p.pro");
+         },
+         u"p.pro", false, false, "", 0},
+        {"folder", [&](const std::string& d, pid_t) { std::filesystem::create_directory(d + "/p.pro"); }, u"p.pro",
+         false, false, "", 0},
+        {"read-only file", [&](const std::string& d, pid_t) { file(d + "/p.pro", 0444); }, u"p.pro", false, true, "",
+         0},
+        {"write-only file", [&](const std::string& d, pid_t) { file(d + "/p.pro", 0200); }, u"p.pro", true, false,
+         "p.pro", 0200},
+        {"253-byte name", [&](const std::string&, pid_t) {}, kLongName, true, true, Utf8(kLongName), 0644},
+        {"new file names taken but a few",
+         [&](const std::string& d, pid_t saver) {
+             file(d + "/p.pro", 0600);
+             takeNames(d + "/p.pro", saver, true);
+         },
+         u"p.pro", true, true, "p.pro", 0600},
+        {"new name, every new file name taken",
+         [&](const std::string& d, pid_t saver) { takeNames(d + "/p.pro", saver, false); }, u"p.pro", false, false,
+         "", 0},
+        {"every new file name taken",
+         [&](const std::string& d, pid_t saver) {
+             file(d + "/p.pro", 0600);
+             takeNames(d + "/p.pro", saver, false);
+         },
+         u"p.pro", false, true, "", 0},
+    };
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    auto model = Model(11);
+    Fill(*model);
+    const std::string profile = ExpectedProfile(*model);
+    int index = 0;
+    for (const TargetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string caseDir = PathOf("case" + std::to_string(index++));
+        ASSERT_TRUE(std::filesystem::create_directory(caseDir));
+        const CString target((U(caseDir) + u"/" + c.target).c_str());
+        Child saver([&] {
+            const bool saved = model->saveProfile(target);
+            const bool loaded = Model(11)->loadProfile(target);
+            return (saved ? 1 : 0) | (loaded ? 2 : 0);
+        });
+        c.make(caseDir, saver.Pid());
+        GiveToChild(caseDir);
+        std::map<std::string, Entry> expected = Snapshot(caseDir);
+        saver.Go();
+        const int result = saver.Wait(std::chrono::seconds(20));
+        EXPECT_NE(result, -1) << "the save or the open still waits";
+        EXPECT_EQ(result & 1, c.saves ? 1 : 0) << result;
+        EXPECT_EQ(result & 2, c.loads ? 2 : 0) << result;
+        if (!c.written.empty()) expected[c.written] = Entry{'f', c.mode, profile};
+        EXPECT_EQ(Snapshot(caseDir), expected);
+    }
+}
+
+// Two programs save one profile at the same time, again and again. Each save replaces the file whole: every save
+// succeeds, the file is one of the two profiles, and nothing else in the folder changes, also a file named as the
+// system marks a file that went.
+TEST_F(Profiles, TwoProgramsSavingOneFile)
+{
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string caseDir = PathOf("race");
+    ASSERT_TRUE(std::filesystem::create_directory(caseDir));
+    auto first = Model(11), second = Model(11);
+    Fill(*first);
+    second->m_areaColors[1][0] = 7;
+    const std::string profiles[] = {ExpectedProfile(*first), ExpectedProfile(*second)};
+    const CString target((U(caseDir) + u"/p.pro").c_str());
+    std::ofstream(caseDir + "/p.pro") << profiles[1];
+    std::ofstream(caseDir + "/p.pro (deleted)") << "another file";
+    GiveToChild(caseDir);
+    const int kSaves = 200;
+    auto saves = [&](const CKeyboardModel& model) {
+        int failed = 0;
+        for (int i = 0; i < kSaves; ++i)
+            if (!model.saveProfile(target)) ++failed;
+        return failed;
+    };
+    Child one([&] { return saves(*first); });
+    Child two([&] { return saves(*second); });
+    one.Go();
+    two.Go();
+    EXPECT_EQ(one.Wait(std::chrono::seconds(120)), 0);
+    EXPECT_EQ(two.Wait(std::chrono::seconds(120)), 0);
+    const std::map<std::string, Entry> after = Snapshot(caseDir);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(after.at("p.pro (deleted)").data == "another file") << "the other file was written over";
+    const std::string& saved = after.at("p.pro").data;
+    EXPECT_TRUE(saved == profiles[0] || saved == profiles[1]) << "neither profile: " << saved.size() << " bytes";
+    EXPECT_TRUE(Model(11)->loadProfile(target));
+}
+
+}  // namespace
