@@ -24,6 +24,7 @@
 
 #include <pugixml.hpp>
 #include <tinyxml2.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -385,27 +386,32 @@ struct PugiBuilder : Builder {
     void close() override { at = at.parent(); }
 };
 
-// As the program saves: the target followed through symbolic links, a new file written beside it (under a
-// name no file has), given the target's mode and renamed over it once whole, so that a save that fails
-// half-way leaves the old file as it was.
+// As the program saves: the target followed through symbolic links, a new file created beside it (under a name
+// no file has) with the target's mode, written, flushed to the disk and renamed over it once whole, so that a
+// save that fails half-way leaves the old file as it was.
 void write_all(const std::string& path, const char* bytes, size_t n)
 {
-    std::string target = path;
     struct stat old;
-    const bool replacing = ::stat(path.c_str(), &old) == 0;
-    if (replacing) {
-        char* real = realpath(path.c_str(), nullptr);
-        must(real != nullptr, "the peer's realpath");
-        target = real;
-        std::free(real);
+    if (::stat(path.c_str(), &old) != 0) {
+        // A new name: made empty first, as the program makes it.
+        const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        must(made >= 0 && ::fstat(made, &old) == 0 && ::close(made) == 0, "the peer's new target");
     }
+    must(S_ISREG(old.st_mode), "the peer's target is a file");
+    char* real = realpath(path.c_str(), nullptr);
+    must(real != nullptr, "the peer's realpath");
+    const std::string target = real;
+    std::free(real);
     const std::string temp = target + ".tmp";
-    must(::access(temp.c_str(), F_OK) != 0, "the peer's new file name");
-    FILE* out = std::fopen(temp.c_str(), "wb");
-    must(out != nullptr, "the peer's fopen");
-    must(std::fwrite(bytes, 1, n, out) == n, "the peer's fwrite");
-    must(std::fclose(out) == 0, "the peer's fclose");
-    if (replacing) must(::chmod(temp.c_str(), old.st_mode & 07777) == 0, "the peer's chmod");
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old.st_mode & 0777);
+    must(fd >= 0, "the peer's new file");
+    must(::write(fd, bytes, n) == ssize_t(n), "the peer's write");
+    must(::fsync(fd) == 0, "the peer's fsync");
+    must(::close(fd) == 0, "the peer's close");
+    struct stat fresh;
+    must(::stat(temp.c_str(), &fresh) == 0, "the peer's new file's mode");
+    if ((fresh.st_mode & 07777) != (old.st_mode & 07777))
+        must(::chmod(temp.c_str(), old.st_mode & 07777) == 0, "the peer's chmod");
     must(std::rename(temp.c_str(), target.c_str()) == 0, "the peer's rename");
 }
 

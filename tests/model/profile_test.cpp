@@ -9,7 +9,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -886,6 +888,19 @@ TEST_F(Profiles, SaveAndOpenOnEveryKindOfTarget)
              std::filesystem::create_symlink("real/fifo", d + "/p.pro");
          },
          u"p.pro", false, false, "", 0},
+        {"socket",
+         [&](const std::string& d, pid_t) {
+             const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr = {};
+             addr.sun_family = AF_UNIX;
+             std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s/p.pro", d.c_str());
+             ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+             ::close(sock);
+         },
+         u"p.pro", false, false, "", 0},
+        {"link to a device",
+         [&](const std::string& d, pid_t) { std::filesystem::create_symlink("/dev/null", d + "/p.pro"); }, u"p.pro",
+         false, false, "", 0},
         {"folder", [&](const std::string& d, pid_t) { std::filesystem::create_directory(d + "/p.pro"); }, u"p.pro",
          false, false, "", 0},
         {"read-only file", [&](const std::string& d, pid_t) { file(d + "/p.pro", 0444); }, u"p.pro", false, true, "",
