@@ -78,8 +78,15 @@ find_window() {  # test command (given the window last)...
   return 1
 }
 is_main() { x_window_is "$1" NORMAL ""; }
-is_dialog() { x_window_is "$3" DIALOG "$1" && [[ " $2 " != *" $3 "* ]]; }  # owner, windows passed over
-is_panel() { [[ $1 != "$main" ]] && x_window_is "$1" NORMAL -; }
+# Whether the window asks the window manager for a frame (a title bar): Qt's own dialogs do; the skinned ones ask
+# for no decorations in their Motif hints (flags, functions, decorations, ...).
+framed() {
+  local hints
+  hints=$(x_prop "$1" _MOTIF_WM_HINTS) || return 1
+  ! grep -q '= [^,]*, [^,]*, 0x0,' <<<"$hints"
+}
+is_dialog() { x_window_is "$3" DIALOG "$1" && framed "$3" && [[ " $2 " != *" $3 "* ]]; }  # owner, windows passed over
+is_panel() { x_window_is "$2" DIALOG "$1" && ! framed "$2"; }  # owner
 
 # Waits for the main window (a normal window, nobody's transient), keeps its id in main, and waits until it
 # has the keyboard focus: from then on it takes input.
@@ -97,9 +104,10 @@ wait_dialog() {  # owner [seconds] [windows passed over]
   x_wait 20 focused "$dialog" || fail "the dialog never got the focus"
 }
 
-# Waits for a skinned dialog above the main window (a normal window other than it); its id in panel.
-wait_panel() {
-  x_wait 20 find_window is_panel || return 1
+# Waits for a skinned dialog above the owner (a frameless dialog transient for it; the main window when none is
+# given); its id in panel.
+wait_panel() {  # [owner]
+  x_wait 20 find_window is_panel "${1:-$main}" || return 1
   panel=$found
 }
 
