@@ -379,9 +379,12 @@ SIZE gdi_screen_size()
     return SIZE{s.width(), s.height()};
 }
 
-Qt::WindowFlags top_flags(DWORD ex_style)
+// An owned window is a dialog for the window manager, transient for its owner (set_owner_link): kept above
+// the owner and out of the task bar, as Windows keeps an owned window. Qt writes WM_TRANSIENT_FOR for dialog
+// types only, never for a plain window.
+Qt::WindowFlags top_flags(DWORD ex_style, bool owned)
 {
-    Qt::WindowFlags f = Qt::Window | Qt::FramelessWindowHint;
+    Qt::WindowFlags f = (owned ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint;
     if (ex_style & WS_EX_TOOLWINDOW) f |= Qt::Tool;
     if (ex_style & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
     return f;
@@ -443,7 +446,7 @@ public:
         }
         if (!raw->gui) return;
         if (raw->top) {
-            auto* tw = new TopWidget(hwnd, top_flags(cs.dwExStyle));
+            auto* tw = new TopWidget(hwnd, top_flags(cs.dwExStyle, GetWindow(hwnd, GW_OWNER) != nullptr));
             tw->setGeometry(raw->rect);
             // The window's text is its title for the window manager (WM_NAME, _NET_WM_NAME).
             if (cs.lpszName) tw->setWindowTitle(to_qstring(cs.lpszName));

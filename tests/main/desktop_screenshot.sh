@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the program on a desktop: under Xvfb with a light window manager (openbox), the main window with
-# the exit button's question above it (its title bar shows the program's title and icon), and the profile
-# open dialog in Korean (Qt's own translations), saved in OUT_DIR. Run by hand:
+# the exit button's question above it (its title bar shows the program's title and icon), the profile open
+# dialog in Korean (Qt's own translations), and the key assignment panel a key opens, kept above the main window
+# as its owner's dialog, saved in OUT_DIR. Run by hand:
 #     xvfb-run -a -s "-screen 0 1920x1080x24" bash tests/main/desktop_screenshot.sh build docs/screenshots
 set -eu
 build=$1
@@ -59,3 +60,4 @@ shoot() {  # file, cell that opens a dialog
 }
 shoot desktop-exit-question.png 89
 shoot desktop-open-dialog.png 91
+shoot desktop-key-panel.png 104
