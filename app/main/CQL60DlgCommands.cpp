@@ -144,8 +144,8 @@ void CQL60Dlg::OpenHelp()
     const int cut = std::max(path.ReverseFind(u'\\'), path.ReverseFind(u'/'));
     if (cut >= 0) path = path.Left(cut);
     path += kHelpFile;
-    // A missing help file is the shell's to report.
-    ::ShellExecuteW(nullptr, u"open", path.GetString(), nullptr, nullptr, SW_SHOWNORMAL);
+    // A missing help file is the shell's to report, in a box owned by the main window.
+    ::ShellExecuteW(m_hWnd, u"open", path.GetString(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void CQL60Dlg::MinimiseToTray()

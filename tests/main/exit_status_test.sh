@@ -112,10 +112,9 @@ case_quick_clicks_move_nothing() {
 }
 
 # Help without a help file beside the program: the user is told in a box, and the program goes on. The box is
-# titled Tarvik as the main window is: it is told from it as a dialog that holds the focus (the shell reports
-# the missing file, so the box is not the main window's transient).
+# titled Tarvik as the main window is: it is told from it as a dialog of the main window that holds the focus.
 case_help_missing() {
-  start_sim && start_app && wait_main && click_cell 87 && wait_dialog - &&
+  start_sim && start_app && wait_main && click_cell 87 && wait_dialog "$main" &&
     { x_prop "$dialog" WM_NAME | grep -qx 'WM_NAME(STRING) = "Tarvik"' || fail "no message about the help file"; } &&
     key_in "$dialog" Escape && { x_wait 20 gone "$dialog" || fail "the box stayed"; } && key_to_main Escape
   finish "help file missing"

@@ -144,7 +144,16 @@ case_firmware_dialog_and_message_box() {
   finish "firmware update dialog and message box"
 }
 
-cases=(key_panel_and_keyboard backlight_panel_and_multi_key firmware_dialog_and_message_box)
+# Help without a help file beside the program: the shell's box about it, closed with Esc.
+case_help_box() {
+  start_sim && start_app && wait_main && click_cell 87 && wait_dialog "$main" &&
+    check_owned "$dialog" "$main" "help file's box" &&
+    close_to_owner "$dialog" "$main" "help file's box" key Escape &&
+    escape_main
+  finish "help file's box"
+}
+
+cases=(key_panel_and_keyboard backlight_panel_and_multi_key firmware_dialog_and_message_box help_box)
 # Names after the first two arguments run those cases alone.
 (( $# > 2 )) && cases=("${@:3}")
 for c in "${cases[@]}"; do "case_$c"; done
