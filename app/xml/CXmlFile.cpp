@@ -7,7 +7,6 @@
 #include <wcrt.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
