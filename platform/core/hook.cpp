@@ -101,6 +101,18 @@ bool feed_keyboard_ll(DWORD vk, DWORD scanCode, DWORD flags, DWORD time)
     return call_from(run, HC_ACTION, msg, reinterpret_cast<LPARAM>(&kb)) != 0;
 }
 
+void take_key_state(DWORD vk, bool down)
+{
+    using namespace user;
+    bool shift;
+    {
+        std::lock_guard<std::mutex> g(state().lock);
+        g_keys_down.set(vk & 0xFF, down);
+        shift = g_keys_down[VK_LSHIFT] || g_keys_down[VK_RSHIFT];
+    }
+    if (vk == VK_LSHIFT || vk == VK_RSHIFT) set_thread_shift(shift);
+}
+
 bool keyboard_hook_installed()
 {
     std::lock_guard<std::mutex> g(user::state().lock);

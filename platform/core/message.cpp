@@ -250,6 +250,8 @@ BOOL peek_message(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT flags, bool take_
     }
 }
 
+void set_thread_shift(bool down) { t_data.shift = down; }
+
 }  // namespace user
 
 void set_thread_waiter(QueueWaiter* waiter)

@@ -82,6 +82,10 @@ void broadcast_top_level(UINT msg, WPARAM wp, LPARAM lp);
 bool feed_keyboard_ll(DWORD vk, DWORD scanCode, DWORD flags, DWORD time);
 // True while any WH_KEYBOARD_LL hook is installed: the backend grabs the keyboard meanwhile.
 bool keyboard_hook_installed();
+// The backend took a key's state from the keyboard itself, with no message (its press or release went to
+// another program): the hooks' view of the keys and, for a Shift key, the Shift that TranslateMessage reads
+// on the calling thread follow it.
+void take_key_state(DWORD vk, bool down);
 
 // The monotonic millisecond clock behind timers and message times. Tests replace it with a fake one that
 // only moves when advanced; advancing wakes every queue so due timers are seen, and every wait on kernel
@@ -226,6 +230,8 @@ bool timer_is_valid(ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc);
 // Lock held: drops the window's timers / the thread's hooks.
 void remove_window_timers(ThreadQueue& q, HWND hwnd);
 void remove_thread_hooks(DWORD tid);
+// message.cpp: the calling thread's Shift as TranslateMessage reads it.
+void set_thread_shift(bool down);
 // Lock held: unlinks the windows of an exiting thread without messages (the thread is gone).
 void drop_thread_windows(DWORD tid);
 // Calls a window procedure, keeping count of how deep the thread is in them.

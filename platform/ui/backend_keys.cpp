@@ -1,6 +1,6 @@
 // X11 keycodes (the Linux input codes plus 8) to Windows virtual keys, set-1 scan codes and the extended
-// flag, by physical key, so the result does not depend on the keyboard layout in use; and Qt's key events
-// of our widgets, which become input_key calls.
+// flag, by physical key, so the result does not depend on the keyboard layout in use; Qt's key events
+// of our widgets, which become input_key calls; and the key state kept in line with the keyboard.
 #include "backend_private.h"
 #include "window_internal.h"
 
@@ -144,6 +144,19 @@ DWORD vk_from_qt(int key, bool keypad)
     return 0;
 }
 
+// The modifier keys, and the modifiers of Qt's input events that show one held (Right Alt may be AltGr).
+struct ModifierKey {
+    DWORD vk;
+    Qt::KeyboardModifiers shown_as;
+};
+
+const ModifierKey kModifierKeys[] = {
+    {VK_LSHIFT, Qt::ShiftModifier},     {VK_RSHIFT, Qt::ShiftModifier},
+    {VK_LCONTROL, Qt::ControlModifier}, {VK_RCONTROL, Qt::ControlModifier},
+    {VK_LMENU, Qt::AltModifier},        {VK_RMENU, Qt::AltModifier | Qt::GroupSwitchModifier},
+    {VK_LWIN, Qt::MetaModifier},        {VK_RWIN, Qt::MetaModifier},
+};
+
 // Key events of our widgets become Win32 key messages (the EDIT control edits its Qt widget itself).
 class KeyFilter : public QObject {
 public:
@@ -154,6 +167,7 @@ public:
         auto* w = qobject_cast<QWidget*>(obj);
         if (!w || !w->window() || !w->window()->property("winport_top").toBool()) return false;
         auto* k = static_cast<QKeyEvent*>(e);
+        take_event_modifiers(k);
         bool down = e->type() == QEvent::KeyPress;
         if (k->isAutoRepeat() && !down) return true;
         DWORD vk = 0, scan = 0;
@@ -170,5 +184,41 @@ public:
 }  // namespace
 
 void install_key_filter() { qApp->installEventFilter(new KeyFilter(qApp)); }
+
+// Windows brings a thread's key state in line with the keyboard when one of its windows becomes active; the
+// presses and releases that went to other windows make no message.
+void take_keyboard_state()
+{
+    ServerKeyboard k;
+    if (driver_active() || !query_server_keyboard(&k, true)) return;
+    for (const ModifierKey& m : kModifierKeys) take_key(m.vk, k.down[m.vk]);
+    take_toggle(VK_CAPITAL, k.caps);
+    take_toggle(VK_NUMLOCK, k.num);
+    take_toggle(VK_SCROLL, k.scroll);
+}
+
+// The state an event of the window system carries is the keyboard's at that event (QInputEvent's own, before
+// the key of a key event; QKeyEvent's would count that key in). Qt's own events carry Qt's guess.
+void take_event_modifiers(const QInputEvent* e)
+{
+    if (driver_active() || !e->spontaneous()) return;
+    const Qt::KeyboardModifiers mods = e->QInputEvent::modifiers();
+    for (const ModifierKey& m : kModifierKeys)
+        if (!(mods & m.shown_as)) take_key(m.vk, false);
+}
+
+std::optional<bool> keyboard_key_down(DWORD vk)
+{
+    if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON || vk == VK_XBUTTON1 || vk == VK_XBUTTON2)
+        return std::nullopt;
+    ServerKeyboard k;
+    if (driver_active() || !query_server_keyboard(&k, false)) return std::nullopt;
+    switch (vk) {
+    case VK_SHIFT: return k.down[VK_LSHIFT] || k.down[VK_RSHIFT];
+    case VK_CONTROL: return k.down[VK_LCONTROL] || k.down[VK_RCONTROL];
+    case VK_MENU: return k.down[VK_LMENU] || k.down[VK_RMENU];
+    default: return k.down[vk];
+    }
+}
 
 }  // namespace winport::ui

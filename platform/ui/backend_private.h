@@ -7,11 +7,14 @@
 #include <QRect>
 #include <QRegion>
 
+#include <bitset>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+class QInputEvent;
 class QPaintDevice;
 class QWidget;
 
@@ -76,12 +79,32 @@ std::shared_ptr<gdi::Surface> make_window_surface(HWND top, QPoint origin, QRegi
 void apply_mask(HWND hwnd);
 void schedule_mask(WinData* d);
 
+// backend_qt.cpp: the key state table that GetKeyState reads. take_key sets a key's state as the keyboard
+// has it, with no message; take_toggle a lock key's toggle.
+bool key_held(DWORD vk);
+void take_key(DWORD vk, bool down);
+void take_toggle(DWORD vk, bool on);
+
 // backend_keys.cpp: Qt's key events of our widgets become input_key calls; called once, when the GUI
 // thread is set up.
 void install_key_filter();
+// The table brought in line with the keyboard (none of it under the test driver, whose keys are the
+// keyboard): the modifiers and lock toggles as the X server has them when a window of ours gains the focus;
+// a modifier held in the table that an input event's state has up, before the event becomes a message.
+void take_keyboard_state();
+void take_event_modifiers(const QInputEvent* e);
+// A key as the keyboard has it at the call; nothing where the X server cannot be asked, or for a mouse button.
+std::optional<bool> keyboard_key_down(DWORD vk);
 
 // backend_x11.cpp: the X11 keyboard grab and pointer query.
 bool left_button_down_on_server();
+// The keyboard as the X server has it at the call: the virtual keys held and, when asked, the lock lights.
+// False where there is no X server to ask. Any thread may call it.
+struct ServerKeyboard {
+    std::bitset<256> down;
+    bool caps = false, num = false, scroll = false;
+};
+bool query_server_keyboard(ServerKeyboard* out, bool locks);
 // Grabs or lets go of the keyboard as a low-level keyboard hook comes or goes.
 void sync_keyboard_grab();
 // The grab's key events become input_key calls; called once, when the GUI thread is set up.

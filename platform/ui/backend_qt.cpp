@@ -236,6 +236,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override { button(e, false); }
     void mouseMoveEvent(QMouseEvent* e) override
     {
+        take_event_modifiers(e);
         ++g_in_event;
         input_mouse_move(e->globalPosition().toPoint());
         --g_in_event;
@@ -263,6 +264,7 @@ private:
         int b = e->button() == Qt::LeftButton ? 0 : e->button() == Qt::RightButton ? 1
               : e->button() == Qt::MiddleButton ? 2 : -1;
         if (b < 0) return;
+        take_event_modifiers(e);
         ++g_in_event;
         input_mouse_button(e->globalPosition().toPoint(), b, down, static_cast<DWORD>(e->timestamp()));
         --g_in_event;
@@ -964,6 +966,37 @@ void input_mouse_button(QPoint screen, int button, bool down, DWORD event_time)
     mouse_button(screen, button, down, event_time, true);
 }
 
+namespace {
+
+// The generic codes follow their left and right keys.
+void update_generic_keys()
+{
+    auto generic = [](DWORD l, DWORD r, DWORD gen) {
+        g_keys[gen] = static_cast<uint8_t>(((g_keys[l] | g_keys[r]) & 0x80) | (g_keys[gen] & 1));
+    };
+    generic(VK_LSHIFT, VK_RSHIFT, VK_SHIFT);
+    generic(VK_LCONTROL, VK_RCONTROL, VK_CONTROL);
+    generic(VK_LMENU, VK_RMENU, VK_MENU);
+}
+
+}  // namespace
+
+bool key_held(DWORD vk) { return vk <= 255 && (g_keys[vk] & 0x80); }
+
+void take_key(DWORD vk, bool down)
+{
+    if (vk == 0 || vk > 255 || key_held(vk) == down) return;
+    g_keys[vk] = static_cast<uint8_t>((down ? 0x80 : 0) | (g_keys[vk] & 1));
+    update_generic_keys();
+    winport::take_key_state(vk, down);
+}
+
+void take_toggle(DWORD vk, bool on)
+{
+    if (vk == 0 || vk > 255) return;
+    g_keys[vk] = static_cast<uint8_t>((g_keys[vk] & 0x80) | (on ? 1 : 0));
+}
+
 void input_key(DWORD vk, DWORD scan, bool extended, bool down)
 {
     if (vk == 0 || vk > 255) return;
@@ -971,13 +1004,7 @@ void input_key(DWORD vk, DWORD scan, bool extended, bool down)
     uint8_t toggle = g_keys[vk] & 0x01;
     if (down && !was_down && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL)) toggle ^= 1;
     g_keys[vk] = static_cast<uint8_t>((down ? 0x80 : 0) | toggle);
-    // The generic codes follow their left and right keys.
-    auto generic = [](DWORD l, DWORD r, DWORD gen) {
-        g_keys[gen] = static_cast<uint8_t>(((g_keys[l] | g_keys[r]) & 0x80) | (g_keys[gen] & 1));
-    };
-    generic(VK_LSHIFT, VK_RSHIFT, VK_SHIFT);
-    generic(VK_LCONTROL, VK_RCONTROL, VK_CONTROL);
-    generic(VK_LMENU, VK_RMENU, VK_MENU);
+    update_generic_keys();
 
     DWORD flags = (extended ? LLKHF_EXTENDED : 0) | (down ? 0 : LLKHF_UP);
     if (winport::feed_keyboard_ll(vk, scan, flags, now_ms())) return;  // swallowed: no window sees it
@@ -1434,7 +1461,9 @@ SHORT WINAPI GetKeyState(int vk)
 SHORT WINAPI GetAsyncKeyState(int vk)
 {
     if (vk < 0 || vk > 255) return 0;
-    return static_cast<SHORT>((g_keys[vk] & 0x80) ? 0x8000 : 0);
+    std::optional<bool> down = keyboard_key_down(static_cast<DWORD>(vk));
+    if (!down) down = key_held(static_cast<DWORD>(vk));
+    return static_cast<SHORT>(*down ? 0x8000 : 0);
 }
 
 HWND WINAPI SetFocus(HWND hwnd)

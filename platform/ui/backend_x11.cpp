@@ -1,5 +1,5 @@
 // The X11 connection of Qt's platform plugin: the keyboard grab that a low-level keyboard hook needs, and
-// the pointer's buttons as the X server has them.
+// the keyboard and the pointer's buttons as the X server has them.
 #include "../core/user_internal.h"
 #include "backend_private.h"
 
@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace winport::ui {
@@ -31,6 +32,13 @@ struct Xcb {
                                                       xcb_generic_error_t**) = nullptr;
     const xcb_setup_t* (*get_setup)(xcb_connection_t*) = nullptr;
     xcb_screen_iterator_t (*roots)(const xcb_setup_t*) = nullptr;
+    // The keys held and the lock lights (the keyboard's state, wherever its events went).
+    xcb_query_keymap_cookie_t (*query_keymap)(xcb_connection_t*) = nullptr;
+    xcb_query_keymap_reply_t* (*query_keymap_reply)(xcb_connection_t*, xcb_query_keymap_cookie_t,
+                                                    xcb_generic_error_t**) = nullptr;
+    xcb_get_keyboard_control_cookie_t (*keyboard_control)(xcb_connection_t*) = nullptr;
+    xcb_get_keyboard_control_reply_t* (*keyboard_control_reply)(xcb_connection_t*, xcb_get_keyboard_control_cookie_t,
+                                                                xcb_generic_error_t**) = nullptr;
     // XKB's per-client flags (libxcb-xkb, loaded by Qt too; no header needed for one call).
     struct FlagsCookie {
         unsigned int sequence;
@@ -40,6 +48,10 @@ struct Xcb {
     xcb_connection_t* conn = nullptr;
     bool grabbed = false;
 } g_xcb;
+
+// The connection for the keyboard queries, which any thread may make (xcb is thread-safe): set once the
+// functions are looked up on the GUI thread, cleared as the application goes.
+std::atomic<xcb_connection_t*> g_query_conn{nullptr};
 
 // XkbUseCoreKbd and XkbPCF_DetectableAutoRepeatMask of the XKB protocol.
 constexpr uint16_t kXkbCoreKeyboard = 0x100;
@@ -64,9 +76,21 @@ xcb_connection_t* xcb_conn()
         reinterpret_cast<decltype(g_xcb.query_pointer_reply)>(dlsym(lib, "xcb_query_pointer_reply"));
     g_xcb.get_setup = reinterpret_cast<decltype(g_xcb.get_setup)>(dlsym(lib, "xcb_get_setup"));
     g_xcb.roots = reinterpret_cast<decltype(g_xcb.roots)>(dlsym(lib, "xcb_setup_roots_iterator"));
+    g_xcb.query_keymap = reinterpret_cast<decltype(g_xcb.query_keymap)>(dlsym(lib, "xcb_query_keymap"));
+    g_xcb.query_keymap_reply =
+        reinterpret_cast<decltype(g_xcb.query_keymap_reply)>(dlsym(lib, "xcb_query_keymap_reply"));
+    g_xcb.keyboard_control =
+        reinterpret_cast<decltype(g_xcb.keyboard_control)>(dlsym(lib, "xcb_get_keyboard_control"));
+    g_xcb.keyboard_control_reply =
+        reinterpret_cast<decltype(g_xcb.keyboard_control_reply)>(dlsym(lib, "xcb_get_keyboard_control_reply"));
     if (void* xkb = dlopen("libxcb-xkb.so.1", RTLD_NOW | RTLD_NOLOAD))
         g_xcb.per_client_flags = reinterpret_cast<decltype(g_xcb.per_client_flags)>(dlsym(xkb, "xcb_xkb_per_client_flags"));
     if (g_xcb.grab && g_xcb.ungrab && g_xcb.flush && g_xcb.discard) g_xcb.conn = x11->connection();
+    if (g_xcb.conn && g_xcb.query_keymap && g_xcb.query_keymap_reply && g_xcb.keyboard_control &&
+        g_xcb.keyboard_control_reply) {
+        g_query_conn = g_xcb.conn;
+        QObject::connect(qApp, &QObject::destroyed, [] { g_query_conn = nullptr; });
+    }
     return g_xcb.conn;
 }
 
@@ -94,6 +118,35 @@ bool left_button_down_on_server()
     const bool down = r->mask & XCB_BUTTON_MASK_1;
     std::free(r);
     return down;
+}
+
+bool query_server_keyboard(ServerKeyboard* out, bool locks)
+{
+    xcb_connection_t* c = g_query_conn.load();
+    if (!c) return false;
+    auto keymap = g_xcb.query_keymap(c);
+    xcb_get_keyboard_control_cookie_t control{};
+    if (locks) control = g_xcb.keyboard_control(c);
+    xcb_query_keymap_reply_t* keys = g_xcb.query_keymap_reply(c, keymap, nullptr);
+    xcb_get_keyboard_control_reply_t* lights = locks ? g_xcb.keyboard_control_reply(c, control, nullptr) : nullptr;
+    const bool ok = keys && (!locks || lights);
+    if (ok) {
+        out->down.reset();
+        for (unsigned code = 0; code < 256; ++code) {
+            DWORD vk, scan;
+            bool ext;
+            if (((keys->keys[code / 8] >> (code % 8)) & 1) && keycode_to_vk(code, &vk, &scan, &ext)) out->down.set(vk);
+        }
+        // The lights by their usual numbers: 1 Caps Lock, 2 Num Lock, 3 Scroll Lock.
+        if (lights) {
+            out->caps = lights->led_mask & 1;
+            out->num = lights->led_mask & 2;
+            out->scroll = lights->led_mask & 4;
+        }
+    }
+    std::free(keys);
+    std::free(lights);
+    return ok;
 }
 
 void sync_keyboard_grab()
@@ -134,15 +187,20 @@ void regrab_keyboard()
 
 namespace {
 
-// Key events of the grab come straight from the X server with their keycodes.
+// Key events of the grab come straight from the X server with their keycodes. A window of ours that gains
+// the focus first takes the keyboard's state: what happened to the keys meanwhile went to other windows.
 class GrabFilter : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (!g_xcb.grabbed || type != "xcb_generic_event_t") return false;
+        if (type != "xcb_generic_event_t") return false;
         auto* ev = static_cast<xcb_generic_event_t*>(message);
         uint8_t kind = ev->response_type & 0x7F;
-        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
+        if (kind == XCB_FOCUS_IN) {
+            take_keyboard_state();
+            return false;
+        }
+        if (!g_xcb.grabbed || (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)) return false;
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(ev);
         DWORD vk, scan;
         bool ext;
@@ -157,6 +215,7 @@ void install_grab_filter()
 {
     static GrabFilter grab_filter;
     qApp->installNativeEventFilter(&grab_filter);
+    xcb_conn();
 }
 
 }  // namespace winport::ui

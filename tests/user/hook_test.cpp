@@ -229,6 +229,38 @@ TEST_F(Hooks, ForwardingHookPostsInKeystrokeOrder)
     EXPECT_EQ(got, expected);
 }
 
+// A key whose release went to another program, taken from the keyboard as up: the hooks see no Alt with the next
+// key, and TranslateMessage no Shift; one held on return is taken as down.
+TEST_F(Hooks, KeyStateTakenFromTheKeyboard)
+{
+    install(hook_a);
+    winport::feed_keyboard_ll(VK_LMENU, 0x38, 0, 1);
+    winport::take_key_state(VK_LMENU, false);
+    g_calls.clear();
+    winport::feed_keyboard_ll('Q', 0x10, 0, 2);
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].msg, static_cast<WPARAM>(WM_KEYDOWN));
+    EXPECT_EQ(g_calls[0].flags & LLKHF_ALTDOWN, 0u);
+    winport::feed_keyboard_ll('Q', 0x10, LLKHF_UP, 3);
+
+    HWND h = make_window();
+    auto char_of_a = [h] {
+        MSG m{h, WM_KEYDOWN, 'A', 0x1E0001, 0, {0, 0}};
+        TranslateMessage(&m);
+        return PeekMessageW(&m, nullptr, WM_CHAR, WM_CHAR, PM_REMOVE) ? m.wParam : 0;
+    };
+    winport::feed_keyboard_ll(VK_LSHIFT, 0x2A, 0, 4);
+    MSG m;
+    PostMessageW(h, WM_KEYDOWN, VK_SHIFT, 0);
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(char_of_a(), static_cast<WPARAM>(u'A'));
+    winport::take_key_state(VK_LSHIFT, false);
+    EXPECT_EQ(char_of_a(), static_cast<WPARAM>(u'a'));
+    winport::take_key_state(VK_RSHIFT, true);
+    EXPECT_EQ(char_of_a(), static_cast<WPARAM>(u'A'));
+    winport::take_key_state(VK_RSHIFT, false);
+}
+
 TEST_F(Hooks, HooksEndWithTheirThread)
 {
     std::thread([] { SetWindowsHookExW(WH_KEYBOARD_LL, hook_a, nullptr, 0); }).join();

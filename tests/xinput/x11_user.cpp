@@ -61,7 +61,71 @@ void User::click_at(int x, int y)
 void User::press_key(const char* name, bool down)
 {
     XTestFakeKeyEvent(dpy(display_), XKeysymToKeycode(dpy(display_), XStringToKeysym(name)), down ? True : False, 0);
-    XFlush(dpy(display_));
+    XSync(dpy(display_), False);
+}
+
+namespace {
+
+// The child of the root window at a point of the screen (a top-level window where no window manager frames
+// them); 0 for none.
+Window top_level_at(Display* d, int x, int y)
+{
+    Window child = 0;
+    int wx = 0, wy = 0;
+    XTranslateCoordinates(d, DefaultRootWindow(d), DefaultRootWindow(d), x, y, &wx, &wy, &child);
+    return child;
+}
+
+// An input event of another program's for the window at a point of the screen (x, y), with no modifier held.
+template <class Event>
+Event event_at(Display* d, Window w, int type, int x, int y)
+{
+    Event e{};
+    e.type = type;
+    e.display = d;
+    e.window = w;
+    e.root = DefaultRootWindow(d);
+    e.time = CurrentTime;
+    Window child = 0;
+    XTranslateCoordinates(d, DefaultRootWindow(d), w, x, y, &e.x, &e.y, &child);
+    e.x_root = x;
+    e.y_root = y;
+    e.same_screen = True;
+    return e;
+}
+
+}  // namespace
+
+void User::focus_window_at(int x, int y)
+{
+    Display* d = dpy(display_);
+    if (Window w = top_level_at(d, x, y)) XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+}
+
+void User::send_key_to_window_at(int x, int y, const char* name, bool down)
+{
+    Display* d = dpy(display_);
+    Window w = top_level_at(d, x, y);
+    if (!w) return;
+    auto e = event_at<XKeyEvent>(d, w, down ? KeyPress : KeyRelease, x, y);
+    e.keycode = XKeysymToKeycode(d, XStringToKeysym(name));
+    XSendEvent(d, w, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+    XSync(d, False);
+}
+
+void User::send_click_to_window_at(int x, int y)
+{
+    Display* d = dpy(display_);
+    Window w = top_level_at(d, x, y);
+    if (!w) return;
+    for (bool down : {true, false}) {
+        auto e = event_at<XButtonEvent>(d, w, down ? ButtonPress : ButtonRelease, x, y);
+        e.state = down ? 0 : Button1Mask;
+        e.button = Button1;
+        XSendEvent(d, w, True, down ? ButtonPressMask : ButtonReleaseMask, reinterpret_cast<XEvent*>(&e));
+    }
+    XSync(d, False);
 }
 
 void User::fast_auto_repeat()

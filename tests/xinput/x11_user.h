@@ -16,7 +16,14 @@ public:
     bool point_at(int x, int y, const std::function<bool()>& seen);
     void click();                      // left button pressed and released
     void click_at(int x, int y);       // the pointer moved there, then click()
-    void press_key(const char* name, bool down);  // one X keysym name ("a"), pressed or released
+    void press_key(const char* name, bool down);  // one X keysym name ("a"), pressed or released, and handled
+    // by the server on return
+    // Gives the keyboard focus to the top-level window at a point of the screen, as a window manager would.
+    void focus_window_at(int x, int y);
+    // A key event, or a left button's press and release, another program sends to the top-level window at a
+    // point (XSendEvent) with no modifier in its state, whichever window has the focus.
+    void send_key_to_window_at(int x, int y, const char* name, bool down);
+    void send_click_to_window_at(int x, int y);
     void fast_auto_repeat();           // a held key repeats after 20 ms, every 20 ms
     // The popup menus shown on the screen, bottom first: override-redirect windows of Qt programs (they have a
     // window class), tooltips aside.
