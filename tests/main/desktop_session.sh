@@ -36,6 +36,18 @@ if command -v openbox >/dev/null; then
   x_wait 20 wm_up || { echo "openbox did not start" >&2; exit 1; }
 fi
 
+desktops() { xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | grep -o '[0-9]*$'; }
+
+# Waits until the window manager has handled everything sent to it before: it handles its events in order,
+# so once it has taken a new number of desktops, asked for now, it has handled what came before.
+wm_handled() {
+  local n
+  n=$(desktops) && [[ -n $n ]] || { fail "no number of desktops"; return 1; }
+  (( n > 1 )) && n=$(( n - 1 )) || n=$(( n + 1 ))
+  xdotool set_num_desktops "$n" && x_wait 20 eval '[[ $(desktops) == "$n" ]]' ||
+    fail "the window manager did not take $n desktops"
+}
+
 start_sim() {
   "$bin/tarvik-kbsim" --type "$type" >"$work/sim.out" 2>&1 &
   sim=$!
@@ -120,6 +132,18 @@ key_in() {  # window key
 key_to_main() {  # key
   xdotool windowactivate "$main" 2>/dev/null
   key_in "$main" "$1"
+}
+
+# Esc on the main window, not activated first: it ends the program only when the program gave the main window
+# the focus back itself.
+escape_main() {
+  key_in "$main" Escape &&
+    { x_wait 30 eval '! kill -0 "$app" 2>/dev/null' || fail "Esc did not reach the main window"; }
+}
+
+# Waits for a skinned dialog opened over the owner (the main window when none is given); its id in panel.
+panel_opened() {  # what [owner]
+  wait_panel "${2:-}" || fail "no $1"
 }
 
 # A click at a point of the window (window coordinates).

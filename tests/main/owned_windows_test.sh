@@ -37,18 +37,6 @@ free_point() {  # window below, window above
   [[ -n $point ]] || fail "$2 covers the whole of $1"
 }
 
-desktops() { xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | grep -o '[0-9]*$'; }
-
-# Waits until the window manager has handled everything sent to it before: it handles its events in order,
-# so once it has taken a new number of desktops, asked for now, it has handled what came before.
-wm_handled() {
-  local n
-  n=$(desktops) && [[ -n $n ]] || { fail "no number of desktops"; return 1; }
-  (( n > 1 )) && n=$(( n - 1 )) || n=$(( n + 1 ))
-  xdotool set_num_desktops "$n" && x_wait 20 eval '[[ $(desktops) == "$n" ]]' ||
-    fail "the window manager did not take $n desktops"
-}
-
 # The window that just opened takes the focus and is a dialog transient for its owner; once the window manager
 # has handled a click on the owner (or on a window below it, where the window covers the whole owner), the
 # window is still above the owner.
@@ -77,18 +65,6 @@ close_to_owner() {  # window owner what way...
   [[ $1 == wm ]] && xdotool keyup alt
   [[ -z $case_error ]] || return 1
   x_wait 20 focused "$owner" || fail "the focus did not come back to the owner of the $what"
-}
-
-# Esc on the main window, not activated first: it ends the program only when the program gave the main window
-# the focus back itself.
-escape_main() {
-  key_in "$main" Escape &&
-    { x_wait 30 eval '! kill -0 "$app" 2>/dev/null' || fail "Esc did not reach the main window"; }
-}
-
-# Waits for a skinned dialog opened over the owner (the main window when none is given); its id in panel.
-panel_opened() {  # what [owner]
-  wait_panel "${2:-}" || fail "no $1"
 }
 
 # The key assignment panel, and the on-screen keyboard opened from its page 1 (the button at (104, 260) of
