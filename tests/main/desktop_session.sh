@@ -11,7 +11,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 source "$(dirname "${BASH_SOURCE[0]}")/x_windows.sh"
 x_err=$work/x.err
 failures=0 passes=0 sim="" app="" wm="" case_error="" case_start=0
-main="" dialog="" panel=""
+main="" dialog="" panel="" app_env=()
 
 cleanup() {
   [[ -n $app ]] && kill -KILL "$app" 2>/dev/null
@@ -61,9 +61,12 @@ stop_sim() {
   sim=""
 }
 
+# app_env: environment the program starts with (NAME=value ...).
 start_app() {  # [program]
   main="" dialog="" panel=""
-  "${1:-$bin/Tarvik}" >"$work/app.log" 2>&1 &
+  : >"$work/ready"
+  # The program writes a byte here the first time it waits for input with its windows drawn and shown.
+  env "${app_env[@]}" WINPORT_READY_FD=4 "${1:-$bin/Tarvik}" >"$work/app.log" 2>&1 4>"$work/ready" &
   app=$!
 }
 
@@ -100,11 +103,15 @@ framed() {
 is_dialog() { x_window_is "$3" DIALOG "$1" && framed "$3" && [[ " $2 " != *" $3 "* ]]; }  # owner, windows passed over
 is_panel() { x_window_is "$2" DIALOG "$1" && ! framed "$2"; }  # owner
 
-# Waits for the main window (a normal window, nobody's transient), keeps its id in main, and waits until it
-# has the keyboard focus: from then on it takes input.
+# Waits for the main window (a normal window, nobody's transient), keeps its id in main, and waits until the
+# program has settled and the window has the keyboard focus: from then on it takes input. Settled: the program
+# has waited for input once with its window shown, and the window manager has handled what it asked before,
+# such as the activation of its window (which may come after the window manager has focused the window itself).
 wait_main() {
   x_wait 20 find_window is_main || { fail "no main window"; return 1; }
   main=$found
+  x_wait 30 test -s "$work/ready" || { fail "the program never waited for input"; return 1; }
+  [[ -z $wm ]] || wm_handled || return 1
   x_wait 20 focused "$main" || fail "the main window never got the focus"
 }
 

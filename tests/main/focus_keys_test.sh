@@ -4,6 +4,7 @@
 # once it has the focus again, so a plain F4 stays a plain key and the program keeps running; the lock toggles
 # are the keyboard's. The program runs with key_spy, which logs each key message it takes and the key state it
 # reads then. Each case ends with Esc on the main window and checks the program's status.
+# Run it on an X server without auto-repeat (Xvfb -r): a key held while the test waits must not repeat.
 # usage: focus_keys_test.sh BIN_DIR CELL_POINT KEY_SPY [CASE...]
 set -u
 bin=$1
@@ -37,11 +38,10 @@ start_other() {
   x_wait 20 focused "$other" || fail "the other program never got the focus"
 }
 
+app_env=(LD_PRELOAD="${asan:+$asan }$spy" KEY_SPY_LOG="$spy_log")
 start_spied_app() {
-  main="" dialog="" panel=""
   : >"$spy_log"
-  LD_PRELOAD="${asan:+$asan }$spy" KEY_SPY_LOG=$spy_log "$bin/Tarvik" >"$work/app.log" 2>&1 &
-  app=$!
+  start_app
 }
 
 # The spy's lines after line $mark that match the pattern.
@@ -56,9 +56,14 @@ wait_logged() {  # pattern what
   x_wait 20 first_logged "$1" || fail "never logged: $2"
 }
 
-# The premise of a case: the program saw the key go down and never saw it come up since the mark.
-held_unseen() {  # vk key
-  wait_logged "^WM_(SYS)?KEYDOWN vk=$1 " "$2 pressed" || return 1
+# A key held down on the program's window that has the focus, once the program has taken it.
+hold_key() {  # key vk
+  mark_log
+  xdotool keydown "$1" && wait_logged "^WM_(SYS)?KEYDOWN vk=$2 " "$1 held down"
+}
+
+# The premise of a case: the program never saw the key held come up since then.
+unseen_up() {  # vk key
   [[ -z $(logged "^WM_(SYS)?KEYUP vk=$1 ") ]] || fail "the program saw $2 come up: the case proves nothing"
 }
 
@@ -93,15 +98,14 @@ click_back() {  # state...
 }
 
 # Alt+Tab as a hand does it: Alt held until the window manager shows its window switcher (it has taken the
-# keyboard then), and let go there. The window manager takes its keys on a window once it has handled the
-# window's mapping.
+# keyboard then), and let go there.
 alt_tab() {
   switcher_shown() {
     local list
     list=$(x_windows '^OPENBOX_FOCUS_CYCLE_POPUP$') || return 2
     [[ -n $list ]]
   }
-  wm_handled && xdotool keydown alt key Tab || return 1
+  hold_key alt 12 && xdotool key Tab || return 1
   x_wait 20 switcher_shown || fail "no window switcher"
   xdotool keyup alt
   [[ -z $case_error ]]
@@ -110,9 +114,9 @@ alt_tab() {
 # Alt+Tab from the main window to the other program: Alt comes up while the window manager holds the keyboard,
 # then the other program has the focus. A click brings the main window back, and a plain F4 stays a plain key.
 case_alt_tab_away() {
-  start_other && start_sim && start_spied_app && wait_main && mark_log &&
+  start_other && start_sim && start_spied_app && wait_main &&
     alt_tab && { x_wait 20 focused "$other" || fail "Alt+Tab did not reach the other program"; } &&
-    held_unseen 12 Alt && click_back && plain_key_in_main F4 73 && escape_main
+    unseen_up 12 Alt && click_back && plain_key_in_main F4 73 && escape_main
   finish "Alt+Tab away and a click back, then F4"
   stop_other
 }
@@ -124,9 +128,9 @@ case_key_panel_alt_f4() {
   local keys
   start_sim && start_spied_app && wait_main &&
     click_cell 104 && panel_opened "key assignment panel" && keys=$panel &&
-    { x_wait 20 focused "$keys" || fail "the panel never got the focus"; } && wm_handled && mark_log &&
-    xdotool keydown alt keydown F4 && { x_wait 20 gone "$keys" || fail "Alt+F4 left the panel open"; } &&
-    xdotool keyup alt keyup F4 && held_unseen 12 Alt && back_to_main && plain_key_in_main F4 73 &&
+    { x_wait 20 focused "$keys" || fail "the panel never got the focus"; } && wm_handled &&
+    hold_key alt 12 && xdotool keydown F4 && { x_wait 20 gone "$keys" || fail "Alt+F4 left the panel open"; } &&
+    xdotool keyup alt keyup F4 && unseen_up 12 Alt && back_to_main && plain_key_in_main F4 73 &&
     click_cell 104 && panel_opened "key assignment panel" && keys=$panel &&
     { x_wait 20 focused "$keys" || fail "the panel never got the focus"; } && wm_handled &&
     xdotool key alt+F4 && { x_wait 20 gone "$keys" || fail "the Alt+F4 chord left the panel open"; } &&
@@ -137,9 +141,9 @@ case_key_panel_alt_f4() {
 # Shift held on the main window while the other program takes the focus, and let go there: back on the
 # program, GetKeyState and GetAsyncKeyState read Shift up at the click and at the next key.
 case_shift_released_elsewhere() {
-  start_other && start_sim && start_spied_app && wait_main && mark_log &&
-    xdotool keydown shift && wait_logged "^WM_KEYDOWN vk=10 .* shift=1 " "Shift down on the main window" &&
-    focus_other && xdotool keyup shift && held_unseen 10 Shift &&
+  start_other && start_sim && start_spied_app && wait_main && hold_key shift 10 &&
+    { [[ $line == *" shift=1 "* ]] || fail "Shift held reads up: $line"; } &&
+    focus_other && xdotool keyup shift && unseen_up 10 Shift &&
     click_back shift=0 async_shift=0 && plain_key_in_main F4 73 shift=0 async_shift=0 && escape_main
   finish "Shift released in another program"
   stop_other
