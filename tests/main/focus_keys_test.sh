@@ -67,14 +67,19 @@ unseen_up() {  # vk key
   [[ -z $(logged "^WM_(SYS)?KEYUP vk=$1 ") ]] || fail "the program saw $2 come up: the case proves nothing"
 }
 
+# The line logged last read the key state given (name=value ...).
+logged_state() {  # what state...
+  local s
+  for s in "${@:2}"; do [[ " $line " == *" $s "* ]] || fail "$1 came without $s: $line"; done
+  [[ -z $case_error ]]
+}
+
 # A key pressed on the main window reaches it as a plain key, with the key state the program reads then.
 plain_key_in_main() {  # key vk state...
   mark_log
   key_in "$main" "$1" && wait_logged "^WM_(SYS)?KEYDOWN vk=$2 " "$1 on the main window" || return 1
   [[ $line == "WM_KEYDOWN vk=$2 alt=0 window=main "* ]] || { fail "$1 came as: $line"; return 1; }
-  local s
-  for s in "${@:3}"; do [[ " $line " == *" $s "* ]] || fail "$1 came without $s: $line"; done
-  [[ -z $case_error ]]
+  logged_state "$1" "${@:3}"
 }
 
 # The window manager gives the other program the focus (the main window covers most of the screen, the other
@@ -91,10 +96,8 @@ back_to_main() { x_wait 20 focused "$main" || fail "the focus did not come back 
 click_back() {  # state...
   mark_log
   click_cell 55 && { x_wait 20 focused "$main" || fail "the click did not give the main window the focus"; } &&
-    wait_logged "^WM_(NC)?LBUTTONDOWN .*window=main " "the click on the main window" || return 1
-  local s
-  for s in "$@"; do [[ " $line " == *" $s "* ]] || fail "the click came without $s: $line"; done
-  [[ -z $case_error ]]
+    wait_logged "^WM_(NC)?LBUTTONDOWN .*window=main " "the click on the main window" &&
+    logged_state "the click" "$@"
 }
 
 # Alt+Tab as a hand does it: Alt held until the window manager shows its window switcher (it has taken the
@@ -121,18 +124,20 @@ case_alt_tab_away() {
   stop_other
 }
 
-# The key assignment panel closed by the window manager's Alt+F4 (once it has taken its keys on the panel), Alt
-# let go before F4 (a roll-off), and again by the chord at machine speed (Alt, F4, F4 up, Alt up with no pause):
-# then a plain F4 on the main window.
+# The key assignment panel opened from the main window, with the focus, once the window manager has taken its
+# keys on it (Alt+F4); its id in keys.
+open_key_panel() {
+  click_cell 104 && panel_opened "key assignment panel" && keys=$panel &&
+    { x_wait 20 focused "$keys" || fail "the panel never got the focus"; } && wm_handled
+}
+
+# The key assignment panel closed by the window manager's Alt+F4, Alt let go before F4 (a roll-off), and again
+# by the chord at machine speed (Alt, F4, F4 up, Alt up with no pause): then a plain F4 on the main window.
 case_key_panel_alt_f4() {
   local keys
-  start_sim && start_spied_app && wait_main &&
-    click_cell 104 && panel_opened "key assignment panel" && keys=$panel &&
-    { x_wait 20 focused "$keys" || fail "the panel never got the focus"; } && wm_handled &&
+  start_sim && start_spied_app && wait_main && open_key_panel &&
     hold_key alt 12 && xdotool keydown F4 && { x_wait 20 gone "$keys" || fail "Alt+F4 left the panel open"; } &&
-    xdotool keyup alt keyup F4 && unseen_up 12 Alt && back_to_main && plain_key_in_main F4 73 &&
-    click_cell 104 && panel_opened "key assignment panel" && keys=$panel &&
-    { x_wait 20 focused "$keys" || fail "the panel never got the focus"; } && wm_handled &&
+    xdotool keyup alt keyup F4 && unseen_up 12 Alt && back_to_main && plain_key_in_main F4 73 && open_key_panel &&
     xdotool key alt+F4 && { x_wait 20 gone "$keys" || fail "the Alt+F4 chord left the panel open"; } &&
     back_to_main && plain_key_in_main F4 73 && escape_main
   finish "key panel closed by Alt+F4, Alt up first and at machine speed, then F4"
